@@ -1,0 +1,34 @@
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const usage =
+    "Usage: velmora [COMMAND] [ARGS]\n"
+    "\n"
+    "Without a command, starts the tray radio player.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n";
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "-V")) {
+            std::printf("velmora %s\n", VELMORA_VERSION);
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "velmora: unknown argument '%s'; try 'velmora --help'\n", argc > 1 ? argv[1] : "");
+    return argc > 1 ? 2 : 0;
+}
