@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+// The one description of the track on air, a plain value.
+struct Song {
+    QString artist; // empty when no artist is known
+    QString title;
+    std::optional<QString> version; // never present and empty
+
+    // «artist - title (version)» without the empty parts.
+    QString displayText() const;
+
+    // Exact and case-sensitive, but canonically equivalent texts (composed
+    // and decomposed accents) are equal: broadcasters send both forms.
+    friend bool operator==(const Song& a, const Song& b);
+};
+
+// Consistent with operator== (hashes the composed forms).
+size_t qHash(const Song& song, size_t seed = 0);
+
+// Version notes that name the broadcast cut rather than a distinct recording;
+// lower-case.
+const QSet<QString>& droppedVersions();
+
+// The banner that Rádio_FM puts at the head of its stream titles (29 characters).
+inline const QString stationBannerPrefix = QStringLiteral("* Radio_FM * www.radiofm.sk *");
+
+// A range of UTF-16 code units inside a text.
+struct TextRange {
+    qsizetype position = 0;
+    qsizetype length = 0;
+    qsizetype end() const { return position + length; }
+    friend bool operator==(const TextRange&, const TextRange&) = default;
+};
+
+// The separator between artist and title: the first " - ", otherwise the only
+// "-" of the text; absent when there are none or several unspaced hyphens.
+std::optional<TextRange> findArtistSeparator(const QString& text);
+
+struct TitleAndVersion {
+    QString title;
+    std::optional<QString> version;
+    friend bool operator==(const TitleAndVersion&, const TitleAndVersion&) = default;
+};
+
+// Splits «Title (Version)» at the first "("; every parenthesis after it is
+// dropped from the version, an empty version is absent.
+TitleAndVersion splitVersion(const QString& text);
+
+// Turns a stream title into a song; absent when the title names none.
+std::optional<Song> parseStreamTitle(const QString& streamTitle);
+
+// White space as the title rules trim it: tab and the space separators
+// (general category Zs), but no line breaks.
+QString trimmedWhiteSpace(const QString& text);
+
+} // namespace velmora
