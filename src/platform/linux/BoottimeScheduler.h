@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <QObject>
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+class QSocketNotifier;
+
+namespace velmora::platform::linux_ {
+
+// One timerfd on CLOCK_BOOTTIME (which counts suspended time), armed for the
+// earliest pending deadline and watched by a QSocketNotifier on the main loop.
+class BoottimeScheduler final : public Scheduler {
+public:
+    BoottimeScheduler();
+    ~BoottimeScheduler() override;
+
+    Token callAfter(std::chrono::milliseconds delay, std::function<void()> callback) override;
+    Token callSoon(std::function<void()> callback) override;
+    void cancel(Token token) override;
+
+private:
+    using Key = std::pair<std::int64_t, Token>; // deadline in ns, then order of scheduling
+
+    void arm();
+    void fireDue();
+
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<QObject> m_context; // lifetime guard of queued calls
+    std::map<Key, std::function<void()>> m_timers;
+    std::unordered_map<Token, std::int64_t> m_deadlines;
+    std::unordered_map<Token, std::function<void()>> m_soon;
+    Token m_next = 1;
+};
+
+} // namespace velmora::platform::linux_
