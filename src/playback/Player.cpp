@@ -1,0 +1,107 @@
+#include "playback/Player.h"
+
+#include <QMetaObject>
+
+namespace velmora {
+
+using platform::StreamId;
+
+Player::Player(QObject* parent)
+    : QObject(parent)
+    , m_stream(platform::MediaPlayerService::shared().createPlayer())
+{
+    // The platform player belongs to this object and dies with it, so its
+    // reports can never reach a destroyed Player.
+    m_stream->onFailure = [this](StreamId item) { handleFailure(item); };
+    m_stream->onRendering = [this](StreamId item) { handleRendering(item); };
+    m_stream->onTitle = [this](StreamId item, const QString& text) { handleTitle(item, text); };
+}
+
+Player::~Player() = default;
+
+void Player::play(const QUrl& url, bool observeTitles)
+{
+    removeItemObservers();
+    m_lastStreamTitle.reset();
+    const StreamId item = m_stream->play(url, observeTitles);
+    m_observedItem = item;
+    m_titleItem = observeTitles ? item : 0;
+    m_loadingItem = item;
+}
+
+void Player::stop()
+{
+    removeItemObservers();
+    m_loadingItem = 0;
+    m_titleItem = 0;
+    m_stream->stop();
+    m_lastStreamTitle.reset();
+}
+
+bool Player::isPlaying() const
+{
+    return m_stream->isPlaying();
+}
+
+void Player::removeItemObservers()
+{
+    m_observedItem = 0;
+}
+
+void Player::handleFailure(StreamId item)
+{
+    // Only the stream that is current and observed counts: a late report of
+    // a replaced station must not stop the new one.
+    if (item == 0 || item != m_observedItem || item != m_stream->currentStream())
+        return;
+    if (onFailure)
+        onFailure();
+}
+
+void Player::handleRendering(StreamId item)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, item] {
+            if (m_loadingItem == 0 || item != m_loadingItem)
+                return;
+            if (m_stream->currentStream() != m_loadingItem)
+                return;
+            if (!m_stream->isRendering())
+                return;
+            // Later stalls and resumptions of the same stream find no loading
+            // item, so this fires once per play.
+            m_loadingItem = 0;
+            if (onAudioStarted)
+                onAudioStarted();
+        },
+        Qt::QueuedConnection);
+}
+
+void Player::handleTitle(StreamId item, const QString& text)
+{
+    if (m_stream->currentStream() == 0)
+        return;
+    if (item == 0 || item != m_titleItem || item != m_stream->currentStream())
+        return;
+    // The text is taken up in a later turn of the main loop; by then the
+    // stream may have been replaced, which the identity check drops.
+    QMetaObject::invokeMethod(
+        this, [this, item, text] { titleLoaded(item, text); }, Qt::QueuedConnection);
+}
+
+void Player::titleLoaded(StreamId item, const QString& text)
+{
+    if (m_stream->currentStream() != item)
+        return;
+    const QString title = text.trimmed();
+    if (title.isEmpty())
+        return;
+    if (m_lastStreamTitle && *m_lastStreamTitle == title)
+        return;
+    m_lastStreamTitle = title;
+    if (onStreamTitle)
+        onStreamTitle(title);
+}
+
+} // namespace velmora
