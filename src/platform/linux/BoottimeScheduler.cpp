@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -37,8 +38,8 @@ BoottimeScheduler::BoottimeScheduler() : m_context(std::make_unique<QObject>())
         qCWarning(lcVelmora).noquote() << "timerfd_create(CLOCK_BOOTTIME) failed:" << std::strerror(errno);
         return;
     }
-    m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_context.get(), [this] {
+    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(m_notifier.data(), &QSocketNotifier::activated, m_context.get(), [this] {
         std::uint64_t expirations = 0;
         while (::read(m_fd, &expirations, sizeof expirations) > 0) {
         }
@@ -48,7 +49,7 @@ BoottimeScheduler::BoottimeScheduler() : m_context(std::make_unique<QObject>())
 
 BoottimeScheduler::~BoottimeScheduler()
 {
-    m_notifier.reset();
+    delete m_notifier.data();
     if (m_fd >= 0)
         ::close(m_fd);
 }

@@ -3,12 +3,13 @@
 #include "platform/Scheduler.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
 
 #include <map>
 #include <memory>
 #include <unordered_map>
 
-class QSocketNotifier;
 
 namespace velmora::platform::linux_ {
 
@@ -30,7 +31,7 @@ private:
     void fireDue();
 
     int m_fd = -1;
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    QPointer<QSocketNotifier> m_notifier; // owned by the application object
     std::unique_ptr<QObject> m_context; // lifetime guard of queued calls
     std::map<Key, std::function<void()>> m_timers;
     std::unordered_map<Token, std::int64_t> m_deadlines;
