@@ -107,8 +107,9 @@ private:
         head.statusCode = status;
         head.headers = m_reply->rawHeaderPairs();
         auto keep = shared_from_this();
-        if (m_callbacks.onHead)
-            m_callbacks.onHead(head);
+        // A copy: the callback may cancel, which drops the stored callbacks.
+        if (auto onHead = m_callbacks.onHead)
+            onHead(head);
     }
 
     void deliverBody()
@@ -119,8 +120,8 @@ private:
             const QByteArray data = m_reply->read(m_reply->bytesAvailable());
             if (data.isEmpty())
                 break;
-            if (m_callbacks.onData)
-                m_callbacks.onData(data);
+            if (auto onData = m_callbacks.onData)
+                onData(data);
         }
     }
 

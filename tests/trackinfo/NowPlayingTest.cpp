@@ -1,0 +1,202 @@
+#include "support/FakeHttp.h"
+#include "support/FakeScheduler.h"
+#include "trackinfo/PlaylistManager.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using test::FakeHttp;
+using test::FakeScheduler;
+
+struct DecodeCase {
+    const char* what;
+    const char* body;
+    std::optional<Song> song;
+};
+
+Song song(const char* artist, const char* title, std::optional<QString> version = std::nullopt)
+{
+    return Song{QString::fromUtf8(artist), QString::fromUtf8(title), std::move(version)};
+}
+
+TEST(NowPlayingRecord, DecodesExactlyTheRecordsThatNameASong)
+{
+    const std::vector<DecodeCase> cases = {
+        {"typical", R"j({"data":{"status":"onair","interpret":"Vivoz","track":"Hello (Radio Edit)"}})j", song("Vivoz", "Hello")},
+        {"kept version", R"j({"data":{"status":"onair","interpret":"Vivoz","track":"Hello (Live)"}})j", song("Vivoz", "Hello", "Live")},
+        {"clean dropped", R"j({"data":{"status":"onair","interpret":"A","track":"B (Clean)"}})j", song("A", "B")},
+        {"extended kept", R"j({"data":{"status":"onair","interpret":"A","track":"B (Extended)"}})j", song("A", "B", "Extended")},
+        {"dropped ignores case", R"j({"data":{"status":"onair","interpret":"A","track":"B (RADIO version)"}})j", song("A", "B")},
+        {"artist never from track", R"j({"data":{"status":"onair","interpret":"Queen","track":"Queen - Bohemian Rhapsody"}})j",
+         song("Queen", "Queen - Bohemian Rhapsody")},
+        {"empty interpret", R"j({"data":{"status":"onair","interpret":"","track":"News"}})j", song("", "News")},
+        {"interpret untrimmed", R"j({"data":{"status":"onair","interpret":" A ","track":"B"}})j", song(" A ", "B")},
+        {"extra keys ignored", R"j({"x":1,"data":{"status":"onair","interpret":"A","track":"B","since":"12:00","id":5}})j", song("A", "B")},
+        {"unicode", R"j({"data":{"status":"onair","interpret":"Antonín Dvořák","track":"Largo"}})j", song("Antonín Dvořák", "Largo")},
+        {"status onAir", R"j({"data":{"status":"onAir","interpret":"A","track":"B"}})j", std::nullopt},
+        {"status ONAIR", R"j({"data":{"status":"ONAIR","interpret":"A","track":"B"}})j", std::nullopt},
+        {"status off", R"j({"data":{"status":"off","interpret":"A","track":"B"}})j", std::nullopt},
+        {"status empty", R"j({"data":{"status":"","interpret":"A","track":"B"}})j", std::nullopt},
+        {"interpret null", R"j({"data":{"status":"onair","interpret":null,"track":"B"}})j", std::nullopt},
+        {"interpret missing", R"j({"data":{"status":"onair","track":"B"}})j", std::nullopt},
+        {"track null", R"j({"data":{"status":"onair","interpret":"A","track":null}})j", std::nullopt},
+        {"track missing", R"j({"data":{"status":"onair","interpret":"A"}})j", std::nullopt},
+        {"status missing", R"j({"data":{"interpret":"A","track":"B"}})j", std::nullopt},
+        {"status null", R"j({"data":{"status":null,"interpret":"A","track":"B"}})j", std::nullopt},
+        {"interpret a number", R"j({"data":{"status":"onair","interpret":5,"track":"B"}})j", std::nullopt},
+        {"track a number", R"j({"data":{"status":"onair","interpret":"A","track":["B"]}})j", std::nullopt},
+        {"data missing", R"j({"status":"onair","interpret":"A","track":"B"})j", std::nullopt},
+        {"data null", R"j({"data":null})j", std::nullopt},
+        {"keys in other case", R"j({"Data":{"status":"onair","interpret":"A","track":"B"}})j", std::nullopt},
+        {"snake case not converted", R"j({"data":{"Status":"onair","interpret":"A","track":"B"}})j", std::nullopt},
+        {"top level array", R"j([{"data":{"status":"onair","interpret":"A","track":"B"}}])j", std::nullopt},
+        {"html page", "<!DOCTYPE html><html><body><h1>502 Bad Gateway</h1></body></html>", std::nullopt},
+        {"truncated", R"j({"data":{"status":"onair","interpret":"A","track":"B")j", std::nullopt},
+        {"empty body", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = songFromNowPlaying(QByteArray(c.body));
+        EXPECT_EQ(decoded.has_value(), c.song.has_value()) << c.what;
+        if (decoded && c.song) {
+            EXPECT_EQ(decoded->artist, c.song->artist) << c.what;
+            EXPECT_EQ(decoded->title, c.song->title) << c.what;
+            EXPECT_EQ(decoded->version, c.song->version) << c.what;
+        }
+    }
+    EXPECT_EQ(songFromNowPlaying(R"j({"data":{"status":"onair","interpret":"","track":"News"}})j")->displayText(), "News");
+}
+
+const QByteArray recordA = R"j({"data":{"status":"onair","interpret":"A","track":"B"}})j";
+const QByteArray recordC = R"j({"data":{"status":"onair","interpret":"C","track":"D"}})j";
+
+struct PollFixture : ::testing::Test {
+    FakeHttp http;
+    FakeScheduler clock;
+    PlaylistManager playlist;
+    std::vector<std::pair<double, std::optional<Song>>> delivered;
+
+    std::function<void(std::optional<Song>)> recorder()
+    {
+        return [this](std::optional<Song> s) { delivered.push_back({clock.now(), std::move(s)}); };
+    }
+};
+
+TEST_F(PollFixture, FetchesAtOnceThenThirtySecondsAfterEachDeliveryKeepingOnAfterFailures)
+{
+    const QUrl url(QStringLiteral("http://127.0.0.1:9/data/v2/playlist/now/vltava.json"));
+    playlist.startPolling(url, recorder());
+    ASSERT_EQ(http.exchanges.size(), 1u);
+    EXPECT_EQ(http.last().request.url, url);
+    EXPECT_TRUE(http.last().request.headers.isEmpty());
+
+    clock.advance(2); // the fetch takes two seconds
+    http.last().respond(200, recordA);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].second, song("A", "B"));
+
+    clock.advance(29.9);
+    EXPECT_EQ(http.exchanges.size(), 1u) << "the sleep starts at the delivery, not at the fetch";
+    clock.advance(0.1);
+    ASSERT_EQ(http.exchanges.size(), 2u);
+    http.last().fail();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[1], std::make_pair(32.0, std::optional<Song>()));
+
+    clock.advance(30);
+    ASSERT_EQ(http.exchanges.size(), 3u) << "no back-off after a failure";
+    http.last().respond(404, "<html>not found</html>");
+    clock.advance(30);
+    ASSERT_EQ(http.exchanges.size(), 4u);
+    http.last().respond(404, recordC);
+    ASSERT_EQ(delivered.size(), 4u);
+    EXPECT_EQ(delivered[2].second, std::nullopt);
+    EXPECT_EQ(delivered[3].second, song("C", "D")) << "a record with status 404 is decoded like any other";
+    EXPECT_EQ(clock.pendingTimers(), 1u);
+}
+
+TEST_F(PollFixture, RestartLeavesOnePollForTheSecondUrl)
+{
+    const QUrl first(QStringLiteral("http://127.0.0.1:9/first.json"));
+    const QUrl second(QStringLiteral("http://127.0.0.1:9/second.json"));
+    playlist.startPolling(first, recorder());
+    playlist.startPolling(second, recorder());
+    ASSERT_EQ(http.exchanges.size(), 2u);
+    EXPECT_TRUE(http.exchanges[0]->cancelled);
+    http.exchanges[0]->respond(200, recordA); // too late: already cancelled
+    http.exchanges[1]->respond(200, recordC);
+    clock.advance(0);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].second, song("C", "D"));
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(30);
+        ASSERT_EQ(http.openCount(), 1u);
+        EXPECT_EQ(http.last().request.url, second);
+        http.last().respond(200, recordC);
+    }
+    EXPECT_EQ(delivered.size(), 4u);
+    EXPECT_EQ(clock.pendingTimers(), 1u);
+}
+
+TEST_F(PollFixture, NothingFollowsStopPolling)
+{
+    const QUrl url(QStringLiteral("http://127.0.0.1:9/x.json"));
+    playlist.stopPolling(); // idle: nothing happens
+    EXPECT_FALSE(playlist.isPolling());
+
+    // Stopped with a fetch in flight.
+    playlist.startPolling(url, recorder());
+    playlist.stopPolling();
+    EXPECT_TRUE(http.last().cancelled);
+    http.last().respond(200, recordA);
+    clock.advance(120);
+    EXPECT_TRUE(delivered.empty());
+
+    // Stopped while asleep.
+    playlist.startPolling(url, recorder());
+    http.last().respond(200, recordA);
+    ASSERT_EQ(delivered.size(), 1u);
+    playlist.stopPolling();
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+    clock.advance(120);
+    EXPECT_EQ(http.exchanges.size(), 2u);
+    EXPECT_EQ(delivered.size(), 1u);
+
+    // Stopped by the receiver itself, from inside the delivery.
+    playlist.startPolling(url, [&](std::optional<Song> s) {
+        delivered.push_back({clock.now(), s});
+        playlist.stopPolling();
+    });
+    http.last().respond(200, recordA);
+    clock.advance(120);
+    EXPECT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(http.exchanges.size(), 3u);
+    EXPECT_FALSE(playlist.isPolling());
+}
+
+TEST(FetchNowPlaying, CancelGivesAbsentOnALaterTurnOnce)
+{
+    FakeHttp http;
+    FakeScheduler clock;
+    int calls = 0;
+    std::optional<Song> result = song("x", "y");
+    auto fetch = fetchNowPlaying(QUrl(QStringLiteral("http://127.0.0.1:9/a.json")), [&](std::optional<Song> s) {
+        ++calls;
+        result = s;
+    });
+    fetch.cancel();
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(http.last().cancelled);
+    clock.runSoon();
+    fetch.cancel();
+    http.last().respond(200, recordA);
+    clock.runSoon();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(result, std::nullopt);
+}
+
+} // namespace
+} // namespace velmora
