@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/ShortcutsWindow.h"
+#include "shortcuts/ShortcutRecorder.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+namespace velmora::platform::linux_ {
+
+// The recorder's push button: clicks start recording; while recording, every key
+// press (Tab and would-be shortcuts included) goes to the recorder and nowhere else.
+class RecorderButton final : public QPushButton, public ShortcutRecorderView {
+    Q_OBJECT
+public:
+    explicit RecorderButton(ShortcutRecorder& recorder, QWidget* parent = nullptr);
+    ~RecorderButton() override;
+
+    void showTitle(const QString& title) override;
+    void makeFirstResponder() override;
+    // Focus leaves the button for good (not just a switch to another window).
+    void resign();
+
+    // The recorder's view of a Qt key press (public for tests).
+    static KeyPress keyPressFrom(const QKeyEvent& event);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QPointer<ShortcutRecorder> m_recorder;
+};
+
+class ShortcutsWindowWidget final : public QWidget, public ShortcutsWindow {
+    Q_OBJECT
+public:
+    explicit ShortcutsWindowWidget(Content content);
+
+    void showAndActivate() override;
+    bool isVisible() const override { return QWidget::isVisible(); }
+    void clearFirstResponder() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::function<void()> m_onWillClose;
+};
+
+} // namespace velmora::platform::linux_

@@ -1,0 +1,77 @@
+#include "shortcuts/ShortcutsWindowController.h"
+
+#include "platform/Strings.h"
+
+#include <QPointer>
+
+namespace velmora {
+
+using platform::Strings;
+
+namespace {
+
+std::size_t indexOf(HotKeyAction action) { return action == HotKeyAction::togglePlayback ? 0 : 1; }
+
+QString labelKey(HotKeyAction action)
+{
+    return action == HotKeyAction::togglePlayback ? QStringLiteral("shortcut.toggle")
+                                                  : QStringLiteral("shortcut.open");
+}
+
+} // namespace
+
+ShortcutsWindowController::ShortcutsWindowController(HotKeyCenter& hotKeys, QObject* parent) : QObject(parent)
+{
+    platform::ShortcutsWindow::Content content = makeShortcutsContent(hotKeys);
+    content.title = Strings::text("keyboard.shortcuts");
+    content.onWillClose = [controller = QPointer<ShortcutsWindowController>(this)] {
+        if (controller)
+            controller->windowWillClose();
+    };
+    m_window = platform::ShortcutsWindow::create(std::move(content));
+}
+
+ShortcutsWindowController::~ShortcutsWindowController()
+{
+    // The window goes first: its buttons refer to the recorders.
+    m_window.reset();
+}
+
+platform::ShortcutsWindow::Content ShortcutsWindowController::makeShortcutsContent(HotKeyCenter& hotKeys)
+{
+    platform::ShortcutsWindow::Content content;
+    QPointer<HotKeyCenter> center(&hotKeys);
+    for (HotKeyAction action : allHotKeyActions) {
+        auto* recorder = new ShortcutRecorder(hotKeys.combo(action), this);
+        recorder->onChange = [center, action](const std::optional<KeyCombo>& combo) {
+            return center && center->setCombo(combo, action);
+        };
+        recorder->onRecordingChange = [center, weak = QPointer<ShortcutRecorder>(recorder)](bool recording) {
+            if (!center)
+                return;
+            if (recording) {
+                center->interceptor = [weak](const KeyCombo& combo) {
+                    if (weak)
+                        weak->acceptCombo(combo);
+                };
+            } else {
+                center->interceptor = nullptr;
+            }
+        };
+        m_recorders[indexOf(action)] = recorder;
+        content.rows.push_back({rawValue(action), Strings::text(labelKey(action)), recorder});
+    }
+    content.hint = Strings::text("shortcut.hint");
+    return content;
+}
+
+ShortcutRecorder& ShortcutsWindowController::recorder(HotKeyAction action) { return *m_recorders[indexOf(action)]; }
+
+void ShortcutsWindowController::showWindow() { m_window->showAndActivate(); }
+
+void ShortcutsWindowController::windowWillClose()
+{
+    m_window->clearFirstResponder();
+}
+
+} // namespace velmora
