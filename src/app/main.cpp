@@ -1,4 +1,7 @@
+#include "app/NowCommand.h"
+
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTextStream>
 
 #include <cstdio>
@@ -11,6 +14,9 @@ const char* const usage =
     "\n"
     "Without a command, starts the tray radio player.\n"
     "\n"
+    "Commands:\n"
+    "  now [STATION]  print the song on air (station id or name; default: the last station)\n"
+    "\n"
     "Options:\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and exit\n";
@@ -19,6 +25,10 @@ const char* const usage =
 
 int main(int argc, char* argv[])
 {
+    if (argc > 1 && !std::strcmp(argv[1], "now")) {
+        QCoreApplication app(argc, argv);
+        return velmora::runNowCommand(QCoreApplication::arguments().mid(2));
+    }
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::fputs(usage, stdout);
