@@ -1,5 +1,6 @@
 #include "manager/StationManager.h"
 
+#include "media/NowPlaying.h"
 #include "platform/Preferences.h"
 #include "playback/Player.h"
 
@@ -109,8 +110,9 @@ void StationManager::updateRow(const std::function<void(SongRow&)>& mutation)
         onSongRowChange(after);
 }
 
-void StationManager::publishNowPlaying(bool)
+void StationManager::publishNowPlaying(bool isPlaying)
 {
+    velmora::publishNowPlaying(m_currentStation, m_row.song, isPlaying);
 }
 
 void StationManager::cancelPreviewTask()

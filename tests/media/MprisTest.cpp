@@ -5,6 +5,7 @@
 #include "platform/linux/MprisNowPlayingCenter.h"
 #include "platform/linux/MprisPlayer.h"
 #include "platform/linux/MprisRemoteCommandCenter.h"
+#include "DBusClients.h"
 #include "support/EventLoop.h"
 #include "support/FakePreferences.h"
 
@@ -22,78 +23,12 @@ using platform::NowPlayingInfo;
 using platform::PlaybackState;
 using platform::linux_::MprisPlayer;
 using Command = platform::RemoteCommandCenter::Command;
+using test::ClientOutput;
+using test::callPlayer;
+using test::metadata;
+using test::playerctl;
 
 namespace {
-
-struct Output {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs a client while our own event loop keeps serving its calls.
-Output run(const QString& program, const QStringList& args, const QProcessEnvironment& env = {})
-{
-    QProcess process;
-    if (!env.isEmpty())
-        process.setProcessEnvironment(env);
-    process.start(program, args);
-    const bool ended = test::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 20000);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
-    }
-    return {ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
-            QString::fromUtf8(process.readAllStandardError()).trimmed()};
-}
-
-QString playerctl(const QStringList& args)
-{
-    const Output o = run(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=velmora")} + args);
-    EXPECT_EQ(o.exitCode, 0) << "playerctl " << args.join(u' ').toStdString() << ": " << o.err.toStdString();
-    return o.out;
-}
-
-// A method of the player interface called directly, past playerctl's own
-// checks of what the player offers.
-int callPlayer(const char* method)
-{
-    return run(QStringLiteral("dbus-send"),
-               {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                QStringLiteral("--dest=org.mpris.MediaPlayer2.velmora"), QStringLiteral("/org/mpris/MediaPlayer2"),
-                QStringLiteral("org.mpris.MediaPlayer2.Player.") + QString::fromUtf8(method)})
-        .exitCode;
-}
-
-// One metadata value; absent when the record has no such key (playerctl
-// then fails). Object paths come quoted.
-std::optional<QString> metadata(const char* key)
-{
-    const Output o = run(QStringLiteral("playerctl"),
-                         {QStringLiteral("--player=velmora"), QStringLiteral("metadata"), QString::fromUtf8(key)});
-    if (o.exitCode != 0)
-        return std::nullopt;
-    QString value = o.out;
-    if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))
-        value = value.mid(1, value.size() - 2);
-    return value;
-}
-
-// One property as dbus-send prints it ("boolean true", "Velmora", ...).
-QString property(const char* interfaceName, const char* name)
-{
-    const Output o = run(QStringLiteral("dbus-send"),
-                         {QStringLiteral("--session"), QStringLiteral("--print-reply=literal"),
-                          QStringLiteral("--dest=org.mpris.MediaPlayer2.velmora"), QStringLiteral("/org/mpris/MediaPlayer2"),
-                          QStringLiteral("org.freedesktop.DBus.Properties.Get"),
-                          QStringLiteral("string:") + QString::fromUtf8(interfaceName),
-                          QStringLiteral("string:") + QString::fromUtf8(name)});
-    EXPECT_EQ(o.exitCode, 0) << name << ": " << o.err.toStdString();
-    QString value = o.out;
-    value.remove(QRegularExpression(QStringLiteral("^variant\\s+")));
-    return value.simplified();
-}
 
 std::shared_ptr<const platform::MediaArtwork> redArtwork(QSize size)
 {
@@ -133,14 +68,14 @@ protected:
 
 TEST_F(Mpris, RootInterfaceAndCapabilities)
 {
-    EXPECT_EQ(property("org.mpris.MediaPlayer2", "Identity"), QStringLiteral("Velmora"));
-    EXPECT_EQ(property("org.mpris.MediaPlayer2", "DesktopEntry"), QStringLiteral("velmora"));
-    EXPECT_EQ(property("org.mpris.MediaPlayer2", "CanRaise"), QStringLiteral("boolean false"));
-    EXPECT_EQ(property("org.mpris.MediaPlayer2", "CanQuit"), QStringLiteral("boolean false"));
-    EXPECT_EQ(property("org.mpris.MediaPlayer2", "HasTrackList"), QStringLiteral("boolean false"));
+    EXPECT_EQ(test::mprisProperty("org.mpris.MediaPlayer2", "Identity"), QStringLiteral("Velmora"));
+    EXPECT_EQ(test::mprisProperty("org.mpris.MediaPlayer2", "DesktopEntry"), QStringLiteral("velmora"));
+    EXPECT_EQ(test::mprisProperty("org.mpris.MediaPlayer2", "CanRaise"), QStringLiteral("boolean false"));
+    EXPECT_EQ(test::mprisProperty("org.mpris.MediaPlayer2", "CanQuit"), QStringLiteral("boolean false"));
+    EXPECT_EQ(test::mprisProperty("org.mpris.MediaPlayer2", "HasTrackList"), QStringLiteral("boolean false"));
 
     // Nothing is offered until the handlers are there.
-    EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "CanPlay"), QStringLiteral("boolean false"));
+    EXPECT_EQ(test::mprisProperty("org.mpris.MediaPlayer2.Player", "CanPlay"), QStringLiteral("boolean false"));
 
     Station current = *stationWithId(QStringLiteral("vltava"));
     commands.reset();
@@ -159,7 +94,7 @@ TEST_F(Mpris, RootInterfaceAndCapabilities)
         {"PlaybackStatus", "Stopped"},     {"Rate", "double 1"},                {"Position", "int64 0"},
     };
     for (const auto& e : expected)
-        EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", e.name), QString::fromUtf8(e.value)) << e.name;
+        EXPECT_EQ(test::mprisProperty("org.mpris.MediaPlayer2.Player", e.name), QString::fromUtf8(e.value)) << e.name;
     platform::RemoteCommandCenter::install(nullptr);
 }
 
@@ -196,7 +131,7 @@ TEST_F(Mpris, PublishedRecordsAsPlayerctlSeesThem)
 
     // The artist is a list of one even when the line holds a separator.
     publish({QStringLiteral("News"), QStringLiteral("Plus, Minus"), nullptr}, PlaybackState::playing);
-    const Output all = run(QStringLiteral("dbus-send"),
+    const ClientOutput all = test::runClient(QStringLiteral("dbus-send"),
                            {QStringLiteral("--session"), QStringLiteral("--print-reply"),
                             QStringLiteral("--dest=org.mpris.MediaPlayer2.velmora"), QStringLiteral("/org/mpris/MediaPlayer2"),
                             QStringLiteral("org.freedesktop.DBus.Properties.Get"),
@@ -245,7 +180,7 @@ TEST_F(Mpris, MethodsReachTheHandlers)
         commands->addHandler(c, [&ran, c] { ran << c; });
     commands->setEnabled(Command::nextTrack, false);
     commands->setEnabled(Command::previousTrack, false);
-    EXPECT_EQ(property("org.mpris.MediaPlayer2.Player", "CanGoNext"), QStringLiteral("boolean false"));
+    EXPECT_EQ(test::mprisProperty("org.mpris.MediaPlayer2.Player", "CanGoNext"), QStringLiteral("boolean false"));
 
     const struct {
         const char* verb;
@@ -267,7 +202,7 @@ TEST_F(Mpris, MethodsReachTheHandlers)
     // Disabled commands are not offered, so playerctl refuses them; called
     // anyway they succeed and do nothing.
     for (const char* verb : {"next", "previous"}) {
-        const Output o = run(QStringLiteral("playerctl"), {QStringLiteral("--player=velmora"), QString::fromUtf8(verb)});
+        const ClientOutput o = test::runClient(QStringLiteral("playerctl"), {QStringLiteral("--player=velmora"), QString::fromUtf8(verb)});
         EXPECT_NE(o.exitCode, 0) << verb;
     }
     ran.clear();
@@ -301,7 +236,7 @@ TEST(MprisWithoutBus, WithoutASessionBusNothingFails)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=%1/no-bus").arg(dir.path()));
     env.insert(QStringLiteral("VELMORA_TEST_NO_BUS"), dir.path());
-    const Output o = run(QCoreApplication::applicationFilePath(),
+    const ClientOutput o = test::runClient(QCoreApplication::applicationFilePath(),
                          {QStringLiteral("--gtest_filter=MprisWithoutBus.CentresStillWork")}, env);
     EXPECT_EQ(o.exitCode, 0) << o.out.toStdString() << o.err.toStdString();
     EXPECT_TRUE(o.out.contains(QLatin1String("[  PASSED  ] 1 test"))) << o.out.toStdString();

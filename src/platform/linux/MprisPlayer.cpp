@@ -5,6 +5,7 @@
 #include "mprisplayeradaptor.h"
 #include "mprisrootadaptor.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -64,7 +65,9 @@ MprisPlayer::MprisPlayer()
 
 MprisPlayer::~MprisPlayer()
 {
-    if (!m_registered)
+    // After the application object is gone (static destruction at exit) the
+    // bus connection goes with the process; touching it then is not safe.
+    if (!m_registered || !QCoreApplication::instance())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     bus.unregisterService(serviceName);
