@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/StatusItem.h"
+
+#include <QFrame>
+#include <QPointer>
+
+#include <vector>
+
+namespace velmora::platform::linux_ {
+
+class PopupMenu;
+
+// One drawn row of a popup. Its accessible name is the row's title and its
+// accessible description the subtitle (and badge), so that assistive tools
+// and tests read what is shown.
+class MenuRowWidget final : public QWidget {
+    Q_OBJECT
+public:
+    MenuRowWidget(MenuItem* item, PopupMenu* popup);
+
+    MenuItem* item() const { return m_item; }
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool on);
+    bool isSelectable() const;
+    // Re-reads the row's texts after a change of the item.
+    void refresh();
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    MenuItem* m_item;
+    PopupMenu* m_popup;
+    bool m_highlighted = false;
+};
+
+// The program's own drawing of a menu: a popup window with one row per shown
+// item. It shows subtitles, badges, section headers, tooltips and on-state
+// images; it swaps in the Option (Alt) alternates while Alt is held; and it
+// runs the key equivalents of every row, hidden ones too.
+class PopupMenu final : public QFrame {
+    Q_OBJECT
+public:
+    explicit PopupMenu(Menu* menu, PopupMenu* parentPopup = nullptr);
+    ~PopupMenu() override;
+
+    Menu* menu() const { return m_menu; }
+    // Opens next to `anchor` (the tray icon); at `anchor.topLeft()` when the
+    // rectangle is empty.
+    void popup(const QRect& anchor);
+    // Closes this popup and every popup it was opened from.
+    void closeAll();
+
+    // The row widgets, in menu order (hidden ones included).
+    const std::vector<MenuRowWidget*>& rowWidgets() const { return m_rows; }
+    // The submenu popup that is open now, if any.
+    PopupMenu* openSubmenu() const { return m_child; }
+    quint64 heldModifiers() const { return m_held; }
+
+    // Called by the rows.
+    void hoverRow(MenuRowWidget* row);
+    void chooseRow(MenuRowWidget* row);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void relayout();
+    void setHeld(quint64 held);
+    void setCurrent(MenuRowWidget* row);
+    void moveCurrent(int step);
+    void openSubmenuOf(MenuRowWidget* row);
+    void closeSubmenu();
+    PopupMenu* root();
+    MenuRowWidget* rowFor(MenuItem* item) const;
+    MenuRowWidget* rowAt(const QPoint& globalPos) const;
+    PopupMenu* popupAt(const QPoint& globalPos);
+
+    Menu* m_menu;
+    QPointer<PopupMenu> m_parent;
+    QPointer<PopupMenu> m_child;
+    std::vector<MenuRowWidget*> m_rows;
+    MenuRowWidget* m_current = nullptr;
+    quint64 m_held = 0;
+    bool m_open = false;
+    // Set once the pointer moved or pressed inside the menu since it opened.
+    bool m_pointerActive = false;
+};
+
+// The modifier bits of a Qt modifier set (Super counts as command).
+quint64 modifierBits(Qt::KeyboardModifiers modifiers);
+// The texts a key event may stand for as a key equivalent: the key's own
+// character without modifiers (lower case), or the conventional character of
+// a special key (Return "\r", Escape "\x1b", F1 U+F704, the arrows U+F700…).
+QStringList keyEquivalentCandidates(int qtKey, const QString& text);
+
+// Tooltips for Qt's widgets: the plain text escaped and its line breaks kept,
+// so that "&" or markup in a song shows literally.
+QString plainToolTip(const QString& text);
+
+} // namespace velmora::platform::linux_

@@ -1,0 +1,17 @@
+#include "support/FakePasteboard.h"
+
+namespace velmora::test {
+
+void FakePasteboard::clearContents()
+{
+    contents.clear();
+    operations << QStringLiteral("clear");
+}
+
+void FakePasteboard::setString(const QString& text)
+{
+    contents = text;
+    operations << QStringLiteral("set:") + text;
+}
+
+} // namespace velmora::test

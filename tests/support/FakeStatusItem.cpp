@@ -1,0 +1,19 @@
+#include "support/FakeStatusItem.h"
+
+namespace velmora::test {
+
+void FakeStatusItem::performClick()
+{
+    // A click opens and closes nothing here; tests drive the menu directly.
+    ++clicks;
+}
+
+std::unique_ptr<platform::StatusItem> FakeStatusBar::statusItem()
+{
+    auto item = std::make_unique<FakeStatusItem>();
+    item->button = withButton;
+    last = item.get();
+    return item;
+}
+
+} // namespace velmora::test
