@@ -4,6 +4,8 @@
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
 #include "platform/Strings.h"
+#include "platform/Workspace.h"
+#include "trackinfo/SongSearch.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -304,6 +306,7 @@ void Menubar::doCopySongToClipboard()
 
 void Menubar::doSearchSpotify()
 {
+    searchSpotify(m_songRow);
 }
 
 void Menubar::doToggle()
@@ -397,7 +400,7 @@ void Menubar::doShowShortcuts()
 
 void Menubar::doOpenWebsite()
 {
-    // PENDING-WORKSPACE
+    platform::Workspace::shared().openUrl(settings::websiteUrl());
 }
 
 void Menubar::doQuit()

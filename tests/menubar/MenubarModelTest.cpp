@@ -496,3 +496,42 @@ TEST_F(MenubarModel, EveryMenuKeyIsTranslated)
 }
 
 } // namespace
+
+#include "platform/Settings.h"
+#include "support/FakeWorkspace.h"
+
+namespace {
+
+TEST_F(MenubarModel, SpotifyRowSearchesTheSongOnTheRow)
+{
+    FakeWorkspace workspace;
+    prefs.setString(QStringLiteral("spotifyWebBase"), QStringLiteral("http://127.0.0.1:9"));
+    Menubar menubar;
+    for (const Label& label : {Label::playRadio(), Label::loading(), Label::notAvailable()}) {
+        menubar.setSongRow(label);
+        menubar.spotifyItem().perform();
+    }
+    EXPECT_TRUE(workspace.opened.isEmpty());
+
+    menubar.setSongRow(Label::ofSong(song("Vivoz", "Hello", QStringLiteral("Live"))));
+    menubar.spotifyItem().perform();
+    ASSERT_EQ(workspace.opened.size(), 1);
+    EXPECT_EQ(workspace.opened[0].toString(QUrl::FullyEncoded), "http://127.0.0.1:9/search/Vivoz%20Hello");
+
+    workspace.handlers.insert(QStringLiteral("spotify"), QStringLiteral("spotify.desktop"));
+    menubar.spotifyItem().perform();
+    ASSERT_EQ(workspace.opened.size(), 2);
+    EXPECT_EQ(workspace.opened[1].toString(QUrl::FullyEncoded), "spotify:search:Vivoz%20Hello");
+}
+
+TEST_F(MenubarModel, WebsiteRowOpensTheWebsiteSetting)
+{
+    FakeWorkspace workspace;
+    Menubar menubar;
+    const platform::Menu& settings = *menubar.menu().items()[menubar.menu().items().size() - 3]->submenu();
+    settings.items()[8]->perform();
+    ASSERT_EQ(workspace.opened.size(), 1);
+    EXPECT_EQ(workspace.opened[0], velmora::settings::websiteUrl());
+}
+
+} // namespace
