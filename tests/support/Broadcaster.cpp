@@ -25,7 +25,8 @@ QString Broadcaster::mediaPath(const QString& name)
 Broadcaster::Broadcaster(const QJsonObject& config) : m_process(std::make_unique<QProcess>())
 {
     m_process->setProgram(executable());
-    m_process->setArguments({QStringLiteral("--config"), QStringLiteral("-"), QStringLiteral("--quiet")});
+    m_process->setArguments({QStringLiteral("--config"), QStringLiteral("-"), QStringLiteral("--quiet"),
+                              QStringLiteral("--exit-with-parent")});
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setReadChannel(QProcess::StandardOutput);
     m_process->start();

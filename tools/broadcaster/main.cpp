@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QJsonDocument>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 
 #ifndef VELMORA_BROADCASTER_MEDIA_DIR
@@ -32,8 +36,18 @@ int main(int argc, char** argv)
                                    QStringLiteral("Folder for relative audio file names."), QStringLiteral("dir"),
                                    QStringLiteral(VELMORA_BROADCASTER_MEDIA_DIR));
     QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("No line per finished connection."));
-    parser.addOptions({configOption, portOption, mediaOption, quietOption});
+    QCommandLineOption parentOption(QStringLiteral("exit-with-parent"),
+                                    QStringLiteral("End when the process that started it ends."));
+    parser.addOptions({configOption, portOption, mediaOption, quietOption, parentOption});
     parser.process(app);
+
+    if (parser.isSet(parentOption)) {
+        // A test that crashes must not leave its broadcaster behind.
+        const pid_t parent = getppid();
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            return 0;
+    }
 
     QJsonObject config;
     if (parser.isSet(configOption)) {
