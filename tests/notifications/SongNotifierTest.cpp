@@ -236,6 +236,14 @@ TEST_F(SongNotifierOnServer, RemovalTakesTheSongOffScreen)
     notifier.postSongNotification(song(QStringLiteral("C"), QStringLiteral("Three")), station("vltava"));
     settle();
     EXPECT_EQ(server->standingCount(), 1);
+
+    // Dismissed on the server's side: the id is forgotten, the next song shows anew.
+    server->closeAll();
+    EXPECT_TRUE(test::waitUntil([&] { return center.serverId(SongNotifier::identifier) == 0; }));
+    notifier.postSongNotification(song(QStringLiteral("D"), QStringLiteral("Four")), station("vltava"));
+    settle();
+    EXPECT_EQ(server->standingCount(), 1);
+    EXPECT_NE(center.serverId(SongNotifier::identifier), 0u);
 }
 
 TEST_F(SongNotifierOnServer, SwitchingOnAndOff)
