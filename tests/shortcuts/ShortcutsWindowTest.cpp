@@ -1,0 +1,266 @@
+// The Keyboard Shortcuts window on the session's X server: real clicks and key
+// presses (xdotool) into the real window, real global hot keys behind it.
+#include "platform/linux/XcbHotKeys.h"
+#include "shortcuts/ShortcutsWindowController.h"
+
+#include "support/EventLoop.h"
+#include "support/FakeAlertSound.h"
+#include "support/FakePreferences.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using platform::HotKeys;
+using platform::ScopedService;
+using platform::linux_::XcbHotKeys;
+
+bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+class ShortcutsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            GTEST_SKIP() << "needs an X display";
+        keys = std::make_unique<XcbHotKeys>();
+        scoped = std::make_unique<ScopedService<HotKeys>>(*keys);
+        center = std::make_unique<HotKeyCenter>();
+        center->onHotKey = [this](HotKeyAction action) { pressed.push_back(action); };
+        center->loadAndRegister();
+        controller = std::make_unique<ShortcutsWindowController>(*center);
+        controller->showWindow();
+        window = findWindow();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(test::waitUntil([this] { return window->isActiveWindow(); }));
+        toggle = window->findChild<QPushButton*>(QStringLiteral("recorder.togglePlayback"));
+        open = window->findChild<QPushButton*>(QStringLiteral("recorder.showMenu"));
+        ASSERT_TRUE(toggle && open);
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        center.reset();
+    }
+
+    static QWidget* findWindow()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("shortcutsWindow"))
+                return widget;
+        }
+        return nullptr;
+    }
+
+    void click(QPushButton* button)
+    {
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                             QStringLiteral("click"), QStringLiteral("1")}));
+        const HotKeyAction action = button == toggle ? HotKeyAction::togglePlayback : HotKeyAction::showMenu;
+        ASSERT_TRUE(test::waitUntil([&] { return controller->recorder(action).isRecording(); }));
+    }
+
+    // Types keys into the window and lets it handle them.
+    void type(const QString& keysToType)
+    {
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), keysToType}));
+        test::spin(250);
+    }
+
+    bool recording() const
+    {
+        return controller->recorder(HotKeyAction::togglePlayback).isRecording() ||
+               controller->recorder(HotKeyAction::showMenu).isRecording();
+    }
+
+    void saveScreenshot(const QString& name)
+    {
+        const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/artifacts");
+        QDir().mkpath(dir);
+        const QPixmap shot = window->screen()->grabWindow(window->winId());
+        EXPECT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + name));
+    }
+
+    test::FakePreferences prefs;
+    test::FakeAlertSound alert;
+    std::unique_ptr<XcbHotKeys> keys;
+    std::unique_ptr<ScopedService<HotKeys>> scoped;
+    std::unique_ptr<HotKeyCenter> center;
+    std::unique_ptr<ShortcutsWindowController> controller;
+    std::vector<HotKeyAction> pressed;
+    QWidget* window = nullptr;
+    QPushButton* toggle = nullptr;
+    QPushButton* open = nullptr;
+};
+
+TEST_F(ShortcutsWindowTest, RecordsReplacesAndClearsWithTheKeyboard)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Keyboard Shortcuts"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("label.togglePlayback"))->text(),
+              QStringLiteral("Toggle radio stream"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("label.showMenu"))->text(), QStringLiteral("Open Velmora"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Record shortcut"));
+    EXPECT_EQ(toggle->width(), 170);
+
+    click(toggle);
+    EXPECT_EQ(toggle->text(), QStringLiteral("Waiting for a key combo"));
+    EXPECT_TRUE(center->interceptor);
+
+    // Shift with a letter is no shortcut: a beep, and recording goes on.
+    type(QStringLiteral("shift+a"));
+    EXPECT_EQ(alert.beeps, 1);
+    EXPECT_TRUE(recording());
+
+    // A function key alone is.
+    type(QStringLiteral("F5"));
+    EXPECT_FALSE(recording());
+    EXPECT_EQ(toggle->text(), QStringLiteral("F5"));
+    ASSERT_TRUE(center->combo(HotKeyAction::togglePlayback));
+    EXPECT_EQ(center->combo(HotKeyAction::togglePlayback)->keyCode, 96);
+    EXPECT_FALSE(center->interceptor);
+    EXPECT_TRUE(prefs.values.contains(QStringLiteral("hotKey.togglePlayback")));
+
+    // Escape ends recording and keeps the combo.
+    click(toggle);
+    type(QStringLiteral("Escape"));
+    EXPECT_FALSE(recording());
+    EXPECT_EQ(toggle->text(), QStringLiteral("F5"));
+    EXPECT_EQ(center->combo(HotKeyAction::togglePlayback)->keyCode, 96);
+
+    // Backspace (Delete) alone clears the shortcut.
+    click(toggle);
+    type(QStringLiteral("BackSpace"));
+    EXPECT_FALSE(recording());
+    EXPECT_EQ(toggle->text(), QStringLiteral("Record shortcut"));
+    EXPECT_FALSE(center->combo(HotKeyAction::togglePlayback));
+    EXPECT_FALSE(prefs.values.contains(QStringLiteral("hotKey.togglePlayback")));
+
+    // With Super it is an ordinary key.
+    click(toggle);
+    type(QStringLiteral("super+BackSpace"));
+    EXPECT_FALSE(recording());
+    EXPECT_EQ(toggle->text(), QStringLiteral("⌘⌫"));
+    ASSERT_TRUE(center->combo(HotKeyAction::togglePlayback));
+    EXPECT_EQ(center->combo(HotKeyAction::togglePlayback)->keyCode, 51);
+    EXPECT_EQ(center->combo(HotKeyAction::togglePlayback)->modifiers, modifier::command);
+    EXPECT_EQ(alert.beeps, 1);
+    EXPECT_TRUE(pressed.empty());
+
+    saveScreenshot(QStringLiteral("shortcuts-window.png"));
+}
+
+TEST_F(ShortcutsWindowTest, TheOtherActionsComboIsRefused)
+{
+    click(toggle);
+    type(QStringLiteral("ctrl+alt+p"));
+    ASSERT_EQ(toggle->text(), QStringLiteral("⌃⌥P"));
+
+    click(open);
+    // The combo is now a global hot key: the press reaches the interceptor,
+    // which offers it for showMenu, and the center refuses it.
+    type(QStringLiteral("ctrl+alt+p"));
+    EXPECT_EQ(alert.beeps, 1);
+    EXPECT_TRUE(controller->recorder(HotKeyAction::showMenu).isRecording());
+    EXPECT_FALSE(center->combo(HotKeyAction::showMenu));
+    EXPECT_FALSE(prefs.values.contains(QStringLiteral("hotKey.showMenu")));
+    EXPECT_TRUE(pressed.empty());
+
+    type(QStringLiteral("ctrl+alt+o"));
+    EXPECT_EQ(open->text(), QStringLiteral("⌃⌥O"));
+    saveScreenshot(QStringLiteral("shortcuts-window-both.png"));
+}
+
+TEST_F(ShortcutsWindowTest, PressingTheRecordersOwnHotKeyEndsRecordingWithoutToggling)
+{
+    click(toggle);
+    type(QStringLiteral("ctrl+alt+p"));
+    ASSERT_TRUE(center->combo(HotKeyAction::togglePlayback));
+
+    click(toggle);
+    type(QStringLiteral("ctrl+alt+p"));
+    EXPECT_FALSE(recording());
+    EXPECT_EQ(toggle->text(), QStringLiteral("⌃⌥P"));
+    EXPECT_TRUE(pressed.empty());
+    EXPECT_EQ(alert.beeps, 0);
+
+    // Not recording: the hot key works as usual.
+    type(QStringLiteral("ctrl+alt+p"));
+    EXPECT_EQ(pressed, std::vector<HotKeyAction>{HotKeyAction::togglePlayback});
+}
+
+TEST_F(ShortcutsWindowTest, StartingAnotherRecorderStopsTheFirst)
+{
+    click(toggle);
+    click(open);
+    EXPECT_FALSE(controller->recorder(HotKeyAction::togglePlayback).isRecording());
+    EXPECT_TRUE(controller->recorder(HotKeyAction::showMenu).isRecording());
+    EXPECT_EQ(toggle->text(), QStringLiteral("Record shortcut"));
+    type(QStringLiteral("F6"));
+    EXPECT_EQ(open->text(), QStringLiteral("F6"));
+    EXPECT_FALSE(center->combo(HotKeyAction::togglePlayback));
+}
+
+TEST_F(ShortcutsWindowTest, ClosingStopsRecordingAndReopeningKeepsThePlace)
+{
+    window->move(window->pos() + QPoint(40, 30));
+    ASSERT_TRUE(test::waitUntil([this] { return window->windowHandle()->isExposed(); }));
+    const QPoint movedTo = window->pos();
+    click(toggle);
+
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(recording());
+    EXPECT_FALSE(center->interceptor);
+    EXPECT_EQ(toggle->text(), QStringLiteral("Record shortcut"));
+
+    controller->showWindow();
+    EXPECT_EQ(findWindow(), window);
+    ASSERT_TRUE(test::waitUntil([this] { return window->isActiveWindow(); }));
+    EXPECT_EQ(window->pos(), movedTo);
+    EXPECT_FALSE(recording());
+}
+
+TEST_F(ShortcutsWindowTest, WindowShortcutsDoNotFireWhileRecording)
+{
+    int fired = 0;
+    auto* action = new QAction(window);
+    action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    action->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(action, &QAction::triggered, [&] { ++fired; });
+    window->addAction(action);
+
+    type(QStringLiteral("ctrl+q"));
+    ASSERT_EQ(fired, 1);
+
+    click(toggle);
+    type(QStringLiteral("ctrl+q"));
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(toggle->text(), QStringLiteral("⌃Q"));
+
+    // Now a global shortcut: it goes to the hot key, not to the window.
+    type(QStringLiteral("ctrl+q"));
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(pressed, std::vector<HotKeyAction>{HotKeyAction::togglePlayback});
+}
+
+} // namespace
+} // namespace velmora

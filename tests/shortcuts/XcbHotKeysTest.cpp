@@ -1,0 +1,200 @@
+// Global hot keys on the session's real X server (Xvfb): grabs, refusals when
+// another client holds a combination, presses typed with xdotool.
+#include "platform/linux/XcbHotKeys.h"
+#include "shortcuts/HotKeyCenter.h"
+
+#include "support/EventLoop.h"
+#include "support/FakePreferences.h"
+
+#include <QProcess>
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+using platform::HotKeys;
+using platform::ScopedService;
+using platform::linux_::XcbHotKeys;
+
+// X key codes of the US layout on an evdev server, and the usual modifier bits.
+constexpr quint8 xKeyP = 33;
+constexpr quint8 xKeyQ = 24;
+constexpr quint16 xControl = XCB_MOD_MASK_CONTROL;
+constexpr quint16 xAlt = XCB_MOD_MASK_1;
+constexpr quint16 xLock = XCB_MOD_MASK_LOCK;
+
+const KeyCombo ctrlAltP{35, modifier::control | modifier::option, QStringLiteral("p")};
+const KeyCombo ctrlAltQ{12, modifier::control | modifier::option, QStringLiteral("q")};
+
+bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Another X client: what a second application grabbing keys looks like.
+class OtherClient {
+public:
+    OtherClient() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~OtherClient() { xcb_disconnect(m_connection); }
+    bool grab(quint8 key, quint16 modifiers)
+    {
+        auto cookie = xcb_grab_key_checked(m_connection, 0, m_root, modifiers, key, XCB_GRAB_MODE_ASYNC,
+                                           XCB_GRAB_MODE_ASYNC);
+        xcb_generic_error_t* error = xcb_request_check(m_connection, cookie);
+        std::free(error);
+        return !error;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+};
+
+class XcbHotKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display";
+        keys = std::make_unique<XcbHotKeys>();
+        ASSERT_TRUE(keys->isAvailable());
+        scoped = std::make_unique<ScopedService<HotKeys>>(*keys);
+        center.onHotKey = [this](HotKeyAction action) { pressed.push_back(action); };
+        center.loadAndRegister();
+    }
+
+    // Types the keys and waits until the X server has delivered what it will.
+    std::vector<HotKeyAction> type(const QString& keysToType, bool expectPress = true)
+    {
+        pressed.clear();
+        EXPECT_TRUE(xdotool({QStringLiteral("key"), keysToType}));
+        if (expectPress)
+            test::waitUntil([this] { return !pressed.empty(); }, 5000);
+        test::spin(300); // a (second) delivery would have come by now
+        return pressed;
+    }
+
+    test::FakePreferences prefs;
+    std::unique_ptr<XcbHotKeys> keys;
+    std::unique_ptr<ScopedService<HotKeys>> scoped;
+    HotKeyCenter center;
+    std::vector<HotKeyAction> pressed;
+};
+
+TEST_F(XcbHotKeysTest, RegisteredComboPressedOnceReachesOnHotKeyOnce)
+{
+    ASSERT_TRUE(center.setCombo(ctrlAltP, HotKeyAction::showMenu));
+    EXPECT_EQ(type(QStringLiteral("ctrl+alt+p")), std::vector<HotKeyAction>{HotKeyAction::showMenu});
+
+    // Other modifiers make another combination, which is not ours.
+    EXPECT_TRUE(type(QStringLiteral("ctrl+alt+shift+p"), false).empty());
+    EXPECT_TRUE(type(QStringLiteral("ctrl+p"), false).empty());
+}
+
+TEST_F(XcbHotKeysTest, CapsLockAndNumLockDoNotMatter)
+{
+    ASSERT_TRUE(center.setCombo(ctrlAltP, HotKeyAction::togglePlayback));
+    for (const char* lock : {"Num_Lock", "Caps_Lock"}) {
+        SCOPED_TRACE(lock);
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(lock)}));
+        EXPECT_EQ(type(QStringLiteral("ctrl+alt+p")), std::vector<HotKeyAction>{HotKeyAction::togglePlayback});
+    }
+    // Both locks on at once, then both off again.
+    EXPECT_EQ(type(QStringLiteral("ctrl+alt+p")), std::vector<HotKeyAction>{HotKeyAction::togglePlayback});
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock"), QStringLiteral("Caps_Lock")}));
+}
+
+TEST_F(XcbHotKeysTest, ComboHeldByAnotherClientIsRefusedAndThePreviousOneStillWorks)
+{
+    OtherClient other;
+    ASSERT_TRUE(other.grab(xKeyQ, xControl | xAlt));
+    ASSERT_TRUE(center.setCombo(ctrlAltP, HotKeyAction::togglePlayback));
+
+    EXPECT_FALSE(center.setCombo(ctrlAltQ, HotKeyAction::togglePlayback));
+    ASSERT_TRUE(center.combo(HotKeyAction::togglePlayback));
+    EXPECT_EQ(*center.combo(HotKeyAction::togglePlayback), ctrlAltP);
+    EXPECT_EQ(type(QStringLiteral("ctrl+alt+p")), std::vector<HotKeyAction>{HotKeyAction::togglePlayback});
+
+    // Only the plain variant was taken elsewhere: the lock variants that our
+    // refused grab had got were given back.
+    EXPECT_TRUE(other.grab(xKeyQ, xControl | xAlt | xLock));
+}
+
+TEST_F(XcbHotKeysTest, ClearingAndSuspendingReleaseTheGrab)
+{
+    OtherClient other;
+    ASSERT_TRUE(center.setCombo(ctrlAltP, HotKeyAction::togglePlayback));
+    EXPECT_FALSE(other.grab(xKeyP, xControl | xAlt));
+
+    center.setSuspended(true);
+    EXPECT_TRUE(type(QStringLiteral("ctrl+alt+p"), false).empty());
+    center.setSuspended(false);
+    EXPECT_EQ(type(QStringLiteral("ctrl+alt+p")), std::vector<HotKeyAction>{HotKeyAction::togglePlayback});
+
+    ASSERT_TRUE(center.setCombo(std::nullopt, HotKeyAction::togglePlayback));
+    EXPECT_TRUE(other.grab(xKeyP, xControl | xAlt));
+}
+
+TEST_F(XcbHotKeysTest, CharactersAreTheUnshiftedLevelOfTheLayout)
+{
+    struct Case {
+        qint64 keyCode;
+        QString characters;
+    } cases[] = {
+        {0, QStringLiteral("a")},      {35, QStringLiteral("p")},  {18, QStringLiteral("1")},
+        {27, QStringLiteral("-")},     {49, QStringLiteral(" ")},  {36, QStringLiteral("\r")},
+        {53, QStringLiteral("\x1b")},  {96, QStringLiteral("F5")}, {123, QStringLiteral("Left")},
+        {9999, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keys->characters(c.keyCode), c.characters) << c.keyCode;
+}
+
+TEST_F(XcbHotKeysTest, KeysWithoutAnXKeyAreRefused)
+{
+    EXPECT_FALSE(keys->registerHotKey(63, 0x100, {HotKeyCenter::hotKeySignature, 1})); // fn has no PC key
+    EXPECT_FALSE(keys->registerHotKey(0xffffffff, 0x100, {HotKeyCenter::hotKeySignature, 1}));
+}
+
+int loggedLines = 0;
+QString lastLine;
+void countMessages(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    ++loggedLines;
+    lastLine = message;
+}
+
+TEST(XcbHotKeysWithoutX11Test, EveryRegistrationIsRefusedWithOneLogLine)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    loggedLines = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countMessages);
+    {
+        XcbHotKeys keys;
+        EXPECT_FALSE(keys.isAvailable());
+        EXPECT_FALSE(keys.registerHotKey(35, 0x100, {HotKeyCenter::hotKeySignature, 1}));
+        EXPECT_FALSE(keys.registerHotKey(96, 0, {HotKeyCenter::hotKeySignature, 2}));
+        EXPECT_TRUE(keys.characters(35).isEmpty());
+        keys.unregisterHotKey(1);
+    }
+    qInstallMessageHandler(previous);
+    if (!display.isEmpty())
+        qputenv("DISPLAY", display);
+    EXPECT_EQ(loggedLines, 1);
+    EXPECT_TRUE(lastLine.contains(QStringLiteral("no X11 display"))) << lastLine.toStdString();
+}
+
+} // namespace
+} // namespace velmora
