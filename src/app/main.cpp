@@ -1,3 +1,4 @@
+#include "app/AppDelegate.h"
 #include "app/NowCommand.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,8 @@ const char* const usage =
 
 int main(int argc, char* argv[])
 {
+    if (argc == 1)
+        return velmora::applicationMain(argc, argv);
     if (argc > 1 && !std::strcmp(argv[1], "now")) {
         QCoreApplication app(argc, argv);
         return velmora::runNowCommand(QCoreApplication::arguments().mid(2));

@@ -14,6 +14,8 @@
 #include <QStyleOption>
 #include <QToolTip>
 
+#include <xkbcommon/xkbcommon.h>
+
 #include <algorithm>
 
 namespace velmora::platform::linux_ {
@@ -595,7 +597,7 @@ void PopupMenu::keyPressEvent(QKeyEvent* event)
     const quint64 mask = modifierBits(event->modifiers());
     setHeld(mask);
     // Key equivalents first, hidden rows included, as the menu's own keys.
-    for (const QString& characters : keyEquivalentCandidates(key, event->text())) {
+    for (const QString& characters : keyEquivalentCandidates(event->nativeVirtualKey(), key, event->text())) {
         if (MenuItem* item = root()->m_menu->itemForKeyEquivalent(characters, mask)) {
             closeAll();
             item->perform();
@@ -682,32 +684,30 @@ quint64 modifierBits(Qt::KeyboardModifiers modifiers)
     return bits;
 }
 
-QStringList keyEquivalentCandidates(int qtKey, const QString& text)
+QStringList keyEquivalentCandidates(quint32 keysym, int qtKey, const QString& text)
 {
-    struct Special {
-        int key;
-        char16_t character;
-    };
-    static constexpr Special specials[] = {
-        {Qt::Key_Return, u'\r'},   {Qt::Key_Enter, u'\r'},    {Qt::Key_Tab, u'\t'},
-        {Qt::Key_Escape, 0x1b},    {Qt::Key_Backspace, 0x7f}, {Qt::Key_Delete, 0xF728},
-        {Qt::Key_Up, 0xF700},      {Qt::Key_Down, 0xF701},    {Qt::Key_Left, 0xF702},
-        {Qt::Key_Right, 0xF703},   {Qt::Key_Home, 0xF729},    {Qt::Key_End, 0xF72B},
-        {Qt::Key_PageUp, 0xF72C},  {Qt::Key_PageDown, 0xF72D}, {Qt::Key_Space, u' '},
-    };
+    // Shortcut combos name their key as the hot keys do: the text the key
+    // types at the keyboard's unshifted level, or the keysym's name for keys
+    // that type nothing ("F5", "Up").
     QStringList out;
-    for (const Special& s : specials)
-        if (s.key == qtKey)
-            out << QString(QChar(s.character));
-    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F20)
-        out << QString(QChar(char16_t(0xF704 + (qtKey - Qt::Key_F1))));
-    if (qtKey > 0x20 && qtKey < 0x110000 && qtKey != Qt::Key_Space && out.isEmpty()) {
-        const char32_t c = char32_t(qtKey);
-        const QString own = QString::fromUcs4(&c, 1).toLower();
-        out << own;
+    auto add = [&out](const QString& candidate) {
+        if (!candidate.isEmpty() && !out.contains(candidate))
+            out << candidate;
+    };
+    if (keysym) {
+        char buffer[64];
+        const int length = xkb_keysym_to_utf8(xkb_keysym_to_lower(keysym), buffer, sizeof buffer);
+        if (length > 1)
+            add(QString::fromUtf8(buffer, length - 1));
+        if (xkb_keysym_get_name(keysym, buffer, sizeof buffer) > 0)
+            add(QString::fromUtf8(buffer));
     }
-    if (!text.isEmpty() && !text.at(0).isNull() && text.at(0).isPrint() && !out.contains(text.toLower()))
-        out << text.toLower();
+    if (qtKey > 0x20 && qtKey < 0x110000) {
+        const char32_t c = char32_t(qtKey);
+        add(QString::fromUcs4(&c, 1).toLower());
+    }
+    if (!text.isEmpty() && text.at(0).isPrint())
+        add(text.toLower());
     return out;
 }
 

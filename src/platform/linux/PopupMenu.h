@@ -98,10 +98,9 @@ private:
 
 // The modifier bits of a Qt modifier set (Super counts as command).
 quint64 modifierBits(Qt::KeyboardModifiers modifiers);
-// The texts a key event may stand for as a key equivalent: the key's own
-// character without modifiers (lower case), or the conventional character of
-// a special key (Return "\r", Escape "\x1b", F1 U+F704, the arrows U+F700…).
-QStringList keyEquivalentCandidates(int qtKey, const QString& text);
+// The texts a key press may stand for as a key equivalent: what the key
+// types in lower case, and its keysym's name ("F5", "Up", "Escape").
+QStringList keyEquivalentCandidates(quint32 keysym, int qtKey, const QString& text);
 
 // Tooltips for Qt's widgets: the plain text escaped and its line breaks kept,
 // so that "&" or markup in a song shows literally.

@@ -1,0 +1,174 @@
+#include "app/AppDelegate.h"
+
+#include "media/RemoteCommands.h"
+#include "platform/Application.h"
+#include "playback/Player.h"
+
+#include <QPointer>
+
+namespace velmora {
+
+AppDelegate::AppDelegate()
+{
+    // 1. The status item with its whole menu: it is in the tray from now on.
+    m_menubar = std::make_unique<Menubar>();
+    // 2. The station manager; it picks up the remembered station.
+    m_stationManager = std::make_unique<StationManager>();
+    // 3. The song notifier (song notifications).
+    // 4. The hot key center: no callbacks, not suspended, no combos yet.
+    m_hotKeys = std::make_unique<HotKeyCenter>();
+    // 5. No shortcuts window until it is first shown; no playing station.
+    // 6. The station manager as the intents' dependency (intents).
+}
+
+AppDelegate::~AppDelegate()
+{
+    // The components outlive none of the callbacks below, but the menu's
+    // delegate reference must not outlive us either.
+    m_menubar->setDelegate(nullptr);
+    m_menubar->onMenuOpenChange = nullptr;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    QPointer<AppDelegate> self(this);
+    // 1.
+    m_menubar->setDelegate(this);
+    // 2.
+    m_stationManager->onSongRowChange = [self](const Label& label) {
+        if (self)
+            self->songRowChanged(label);
+    };
+    // 3.
+    m_stationManager->onNewTrackID = [self](const Song& song) {
+        if (self)
+            self->newTrack(song);
+    };
+    // 4.
+    m_stationManager->onPlayingStationChange = [self](const std::optional<Station>& station) {
+        if (self)
+            self->playingStationChanged(station);
+    };
+    // 5.
+    m_hotKeys->onHotKey = [self](HotKeyAction action) {
+        if (self)
+            self->hotKeyPressed(action);
+    };
+    // 6.
+    m_hotKeys->onChange = [self] {
+        if (self)
+            self->hotKeysChanged();
+    };
+    // 7.
+    m_menubar->onMenuOpenChange = [self](bool isOpen) {
+        if (self)
+            self->menuOpenChanged(isOpen);
+    };
+    // 8. Registers the saved combos and calls onChange, so the menu's hidden
+    //    rows get their key equivalents here already.
+    m_hotKeys->loadAndRegister();
+    // 9. The launch-at-login migration (launch at login).
+    // 10.
+    installRemoteCommands(*m_stationManager);
+    // 11. Refresh the intents' shortcut phrases (intents).
+}
+
+// --- callbacks --------------------------------------------------------------
+
+void AppDelegate::songRowChanged(const Label& label) { m_menubar->setSongRow(label); }
+
+void AppDelegate::newTrack(const Song& song)
+{
+    // The song notifier posts it with m_playingStation (song notifications).
+    (void)song;
+}
+
+void AppDelegate::playingStationChanged(const std::optional<Station>& station)
+{
+    m_playingStation = station;
+    m_menubar->setPlayingStation(station);
+    // 3. On a stop, the delivered "song" notification goes (song notifications).
+}
+
+void AppDelegate::hotKeyPressed(HotKeyAction action)
+{
+    switch (action) {
+    case HotKeyAction::showMenu:
+        if (m_menubar->statusItem().hasButton())
+            m_menubar->statusItem().performClick();
+        return;
+    case HotKeyAction::togglePlayback:
+        m_stationManager->toggleStation(m_stationManager->currentStation());
+        return;
+    }
+}
+
+void AppDelegate::hotKeysChanged()
+{
+    auto copy = [this](HotKeyAction action, platform::MenuItem& item) {
+        const std::optional<KeyCombo> combo = m_hotKeys->combo(action);
+        item.setKeyEquivalent(combo ? combo->characters : QString());
+        item.setKeyEquivalentModifierMask(combo ? combo->modifiers : 0);
+    };
+    copy(HotKeyAction::togglePlayback, m_menubar->stopItem());
+    copy(HotKeyAction::showMenu, m_menubar->closeItem());
+}
+
+void AppDelegate::menuOpenChanged(bool isOpen)
+{
+    // While the menu is open its own key equivalents take the same combos.
+    m_hotKeys->setSuspended(isOpen);
+    if (isOpen)
+        m_stationManager->startPreview();
+    else
+        m_stationManager->endPreview();
+}
+
+// --- the menu's commands ----------------------------------------------------
+
+void AppDelegate::selectStation(const Station& station) { m_stationManager->toggleStation(station); }
+
+void AppDelegate::toggleCurrentStation() { m_stationManager->toggleStation(m_stationManager->currentStation()); }
+
+void AppDelegate::applyQualityChange()
+{
+    // A station that plays restarts on the newly stored quality.
+    if (m_stationManager->player().isPlaying())
+        m_stationManager->playStation(m_stationManager->currentStation());
+}
+
+void AppDelegate::showShortcuts()
+{
+    if (!m_shortcutsWindow)
+        m_shortcutsWindow = std::make_unique<ShortcutsWindowController>(*m_hotKeys);
+    // Activates the application and brings the window to the front.
+    m_shortcutsWindow->showWindow();
+}
+
+void AppDelegate::setSongNotifications(bool wanted, std::function<void(bool)> done)
+{
+    // Until the song notifier takes this over, nothing can be switched on.
+    (void)wanted;
+    done(false);
+}
+
+bool AppDelegate::runsAfterLogin() const
+{
+    return false; // the launch-at-login registration answers here
+}
+
+void AppDelegate::toggleRunAfterLogin()
+{
+    // the launch-at-login toggle runs here
+}
+
+int applicationMain(int argc, char** argv)
+{
+    return platform::applicationMain(argc, argv, []() -> std::unique_ptr<QObject> {
+        auto delegate = std::make_unique<AppDelegate>();
+        delegate->applicationDidFinishLaunching();
+        return delegate;
+    });
+}
+
+} // namespace velmora

@@ -1,0 +1,76 @@
+#include "platform/Application.h"
+
+#include "platform/Log.h"
+#include "platform/StatusItem.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QIcon>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <optional>
+
+namespace velmora::platform {
+namespace {
+
+enum class Claim { ours, taken };
+
+// Owning the bus name is the session-wide lock; without a session bus a lock
+// file in the user's runtime folder stands in for it.
+Claim claimInstance(std::optional<QLockFile>& lockFile)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface()) {
+        const auto reply = bus.interface()->registerService(QString::fromLatin1(applicationBusName),
+                                                            QDBusConnectionInterface::DontQueueService,
+                                                            QDBusConnectionInterface::DontAllowReplacement);
+        if (reply.isValid())
+            return reply.value() == QDBusConnectionInterface::ServiceRegistered ? Claim::ours : Claim::taken;
+        qCWarning(lcVelmora).noquote() << "Could not claim" << applicationBusName << "on the session bus:"
+                                       << reply.error().message();
+    } else {
+        qCWarning(lcVelmora) << "No D-Bus session bus; media keys, notifications and intents are unavailable";
+    }
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    lockFile.emplace(dir + QStringLiteral("/velmora.lock"));
+    lockFile->setStaleLockTime(0); // a lock whose process died is stale at once
+    return lockFile->tryLock(0) ? Claim::ours : Claim::taken;
+}
+
+} // namespace
+
+int applicationMain(int argc, char** argv, const LaunchFunction& launch)
+{
+    // The menu pops up next to the tray icon, which needs X11 (XWayland on a
+    // Wayland session): Wayland gives clients no say where a popup goes.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fputs("velmora: no X display (DISPLAY is not set); the tray player needs X11 or XWayland\n", stderr);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velmora"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
+    QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("velmora"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    QApplication::setWindowIcon(applicationImage(QStringLiteral("AppIcon")));
+
+    std::optional<QLockFile> lockFile;
+    if (claimInstance(lockFile) == Claim::taken) {
+        std::fputs("velmora: Velmora is already running\n", stderr);
+        return 0;
+    }
+    const std::unique_ptr<QObject> delegate = launch();
+    return QApplication::exec();
+}
+
+} // namespace velmora::platform
