@@ -13,6 +13,7 @@
 namespace velmora {
 
 class Player;
+class PlaylistManager;
 
 // The one place that decides what the radio does. Every way of starting or
 // stopping the radio ends in `playStation`, `toggleStation` or `stopRadio`.
@@ -64,11 +65,11 @@ private:
     void updateRow(const std::function<void(SongRow&)>& mutation);
     void publishNowPlaying(bool isPlaying);
     void cancelPreviewTask();
-    void finishLookup(const Station& station, const std::optional<Song>& song);
 
     Station m_currentStation;
     SongRow m_row;
     std::unique_ptr<Player> m_player;
+    std::unique_ptr<PlaylistManager> m_playlist;
     // The running song lookup; absent when none runs.
     struct PreviewTask;
     std::shared_ptr<PreviewTask> m_previewTask;

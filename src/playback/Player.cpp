@@ -1,6 +1,8 @@
 #include "playback/Player.h"
 
-#include <QMetaObject>
+#include "platform/Scheduler.h"
+
+#include <QPointer>
 
 namespace velmora {
 
@@ -60,22 +62,20 @@ void Player::handleFailure(StreamId item)
 
 void Player::handleRendering(StreamId item)
 {
-    QMetaObject::invokeMethod(
-        this,
-        [this, item] {
-            if (m_loadingItem == 0 || item != m_loadingItem)
-                return;
-            if (m_stream->currentStream() != m_loadingItem)
-                return;
-            if (!m_stream->isRendering())
-                return;
-            // Later stalls and resumptions of the same stream find no loading
-            // item, so this fires once per play.
-            m_loadingItem = 0;
-            if (onAudioStarted)
-                onAudioStarted();
-        },
-        Qt::QueuedConnection);
+    QPointer<Player> self(this);
+    platform::Scheduler::shared().callSoon([self, item] {
+        if (!self || self->m_loadingItem == 0 || item != self->m_loadingItem)
+            return;
+        if (self->m_stream->currentStream() != self->m_loadingItem)
+            return;
+        if (!self->m_stream->isRendering())
+            return;
+        // Later stalls and resumptions of the same stream find no loading
+        // item, so this fires once per play.
+        self->m_loadingItem = 0;
+        if (self->onAudioStarted)
+            self->onAudioStarted();
+    });
 }
 
 void Player::handleTitle(StreamId item, const QString& text)
@@ -86,8 +86,11 @@ void Player::handleTitle(StreamId item, const QString& text)
         return;
     // The text is taken up in a later turn of the main loop; by then the
     // stream may have been replaced, which the identity check drops.
-    QMetaObject::invokeMethod(
-        this, [this, item, text] { titleLoaded(item, text); }, Qt::QueuedConnection);
+    QPointer<Player> self(this);
+    platform::Scheduler::shared().callSoon([self, item, text] {
+        if (self)
+            self->titleLoaded(item, text);
+    });
 }
 
 void Player::titleLoaded(StreamId item, const QString& text)

@@ -1,8 +1,8 @@
 // The stream player's rules, against a platform player whose reports the test
 // delivers by hand (the real engine is exercised in PlayerTest.cpp).
 #include "playback/Player.h"
-#include "support/EventLoop.h"
 #include "support/FakeMediaPlayer.h"
+#include "support/FakeScheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,9 @@ protected:
     }
 
     // Lets the reports' later-turn work run.
-    void settle() { test::spin(30); }
+    void settle() { scheduler.runSoon(); }
 
+    test::FakeScheduler scheduler;
     test::FakeMediaPlayerService service;
     Player player;
     test::FakeMediaPlayer& engine = service.last();

@@ -131,6 +131,7 @@ StreamId GstMediaPlayer::play(const QUrl& url, bool observeTitles)
     const StreamId id = ++m_generation;
     m_current = id;
     m_rendering = false;
+    m_failed = false;
     m_lastRawTitle.clear();
 
     QString error;
@@ -231,6 +232,16 @@ void GstMediaPlayer::failLater(StreamId id)
         Qt::QueuedConnection);
 }
 
+void GstMediaPlayer::fail(StreamId id)
+{
+    m_rendering = false;
+    if (m_failed)
+        return;
+    m_failed = true;
+    if (onFailure)
+        onFailure(id);
+}
+
 int GstMediaPlayer::busMessage(GstBus*, GstMessage* message, void* data)
 {
     const Watch watch = *static_cast<Watch*>(data);
@@ -247,21 +258,20 @@ void GstMediaPlayer::handle(StreamId id, bool observeTitles, GstMessage* message
         GError* error = nullptr;
         gchar* debug = nullptr;
         gst_message_parse_error(message, &error, &debug);
-        qCWarning(lcVelmora, "stream %llu failed: %s (%s)", static_cast<unsigned long long>(id),
-                  error ? error->message : "unknown error", debug ? debug : "");
+        if (!m_failed) {
+            qCWarning(lcVelmora, "stream %llu failed: %s (%s)", static_cast<unsigned long long>(id),
+                      error ? error->message : "unknown error", debug ? debug : "");
+        }
         if (error)
             g_error_free(error);
         g_free(debug);
-        m_rendering = false;
-        if (onFailure)
-            onFailure(id);
+        fail(id);
         return;
     }
     case GST_MESSAGE_EOS:
-        qCInfo(lcVelmora, "stream %llu ended", static_cast<unsigned long long>(id));
-        m_rendering = false;
-        if (onFailure)
-            onFailure(id);
+        if (!m_failed)
+            qCInfo(lcVelmora, "stream %llu ended", static_cast<unsigned long long>(id));
+        fail(id);
         return;
     case GST_MESSAGE_STATE_CHANGED: {
         if (GST_MESSAGE_SRC(message) != GST_OBJECT(m_pipeline))
@@ -301,7 +311,7 @@ void GstMediaPlayer::handle(StreamId id, bool observeTitles, GstMessage* message
         // A warning (no sound device, so a fake output) is not a failure.
         GError* error = nullptr;
         gst_message_parse_warning(message, &error, nullptr);
-        qCInfo(lcVelmora, "stream %llu: %s", static_cast<unsigned long long>(id), error ? error->message : "warning");
+        qCDebug(lcVelmora, "stream %llu: %s", static_cast<unsigned long long>(id), error ? error->message : "warning");
         if (error)
             g_error_free(error);
         return;

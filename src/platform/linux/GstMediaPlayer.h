@@ -47,12 +47,16 @@ private:
     GstElement* build(const QUrl& url, bool observeTitles, QString* error);
     void teardown();
     void failLater(StreamId id);
+    void fail(StreamId id);
 
     QObject m_context; // receiver of queued reports; dies with the player
     GstElement* m_pipeline = nullptr;
     StreamId m_current = 0;
     StreamId m_generation = 0;
     bool m_rendering = false;
+    // One broken stream posts a cascade of errors (the cause, then "internal
+    // data stream error", then an end): the first counts as its failure.
+    bool m_failed = false;
     // The current pipeline's last raw title: its sink re-posts the same title
     // with every bitrate update, and only a change is worth reporting.
     QString m_lastRawTitle;
