@@ -5,7 +5,6 @@
 #include "support/FakeHotKeys.h"
 #include "support/FakePreferences.h"
 
-#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,7 @@ constexpr quint32 vlmr = HotKeyCenter::hotKeySignature;
 
 const KeyCombo ctrlOptCmdP{35, modifier::control | modifier::option | modifier::command, QStringLiteral("p")};
 const KeyCombo cmdSpace{49, modifier::command, QStringLiteral(" ")};
-const KeyCombo shiftF5{96, modifier::shift, QStringLiteral("F5")};
+const KeyCombo shiftF5{96, modifier::shift, QString(QChar(0xF708))};
 
 QJsonObject dict(const KeyCombo& combo) { return HotKeyCenter::dictionaryFromCombo(combo); }
 
@@ -237,15 +236,16 @@ TEST_F(HotKeyCenterTest, SavedFormIsTheDictionaryOfThreeEntries)
     center.loadAndRegister();
     ASSERT_TRUE(center.setCombo(shiftF5, HotKeyAction::showMenu));
     const QJsonObject saved = prefs.values.value(QStringLiteral("hotKey.showMenu")).toObject();
-    EXPECT_EQ(QJsonDocument(saved).toJson(QJsonDocument::Compact),
-              QByteArray(R"({"characters":"F5","keyCode":96,"modifiers":131072})"));
+    EXPECT_EQ(saved, (QJsonObject{{"keyCode", 96}, {"modifiers", 131072}, {"characters", QString(QChar(0xF708))}}));
+    EXPECT_EQ(saved.size(), 3);
+    EXPECT_TRUE(saved.value(QStringLiteral("keyCode")).isDouble());
 
     // A second run finds it again.
     FakeHotKeys nextRun;
     HotKeyCenter next;
     next.loadAndRegister();
     ASSERT_TRUE(next.combo(HotKeyAction::showMenu));
-    EXPECT_EQ(next.combo(HotKeyAction::showMenu)->characters, QStringLiteral("F5"));
+    EXPECT_EQ(next.combo(HotKeyAction::showMenu)->characters, shiftF5.characters);
     EXPECT_TRUE(nextRun.isRegistered(96, 0x200));
 }
 
