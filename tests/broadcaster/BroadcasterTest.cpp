@@ -417,3 +417,82 @@ TEST(Broadcaster, ServesRealAudio)
         EXPECT_GT(peak, 3000) << "a tone, not silence";
     }
 }
+
+namespace {
+
+// A client that stays connected and reads on demand.
+struct Listener {
+    QTcpSocket socket;
+    QByteArray received;
+
+    bool open(quint16 port, const QByteArray& path)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(5000))
+            return false;
+        socket.write("GET " + path + " HTTP/1.0\r\nIcy-MetaData: 1\r\n\r\n");
+        return socket.waitForBytesWritten(5000);
+    }
+    // Reads for a while; returns the longest wait between two arrivals.
+    qint64 readFor(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, longestGap = 0;
+        while (clock.elapsed() < ms) {
+            if (socket.waitForReadyRead(int(std::max<qint64>(1, ms - clock.elapsed())))) {
+                received += socket.readAll();
+                longestGap = std::max(longestGap, clock.elapsed() - last);
+                last = clock.elapsed();
+            } else if (socket.state() != QAbstractSocket::ConnectedState) {
+                break;
+            }
+        }
+        return longestGap;
+    }
+    qsizetype bodySize() const
+    {
+        const qsizetype head = received.indexOf("\r\n\r\n");
+        return head < 0 ? -1 : received.size() - head - 4;
+    }
+};
+
+} // namespace
+
+TEST(Broadcaster, StalledConnectionsResumeOnRequest)
+{
+    Broadcaster b({{"paths", QJsonObject{{"/mid", QJsonObject{{"paced", false}, {"stallAfter", 5000}}},
+                                         {"/head", QJsonObject{{"paced", false}, {"stallHead", true}}}}}});
+    ASSERT_TRUE(b.isRunning()) << b.errorText().toStdString();
+
+    Listener mid, head;
+    ASSERT_TRUE(mid.open(b.port(), "/mid"));
+    ASSERT_TRUE(head.open(b.port(), "/head"));
+    mid.readFor(300);
+    head.readFor(300);
+    EXPECT_EQ(mid.bodySize(), 5000);
+    EXPECT_TRUE(head.received.isEmpty());
+    EXPECT_TRUE(b.lastConnection("/mid").value("stalled").toBool());
+
+    ASSERT_TRUE(b.drop("/mid", "resume"));
+    ASSERT_TRUE(b.drop("/head", "resume"));
+    mid.readFor(300);
+    head.readFor(300);
+    EXPECT_GT(mid.bodySize(), 5000);
+    EXPECT_GT(head.bodySize(), 0);
+    EXPECT_FALSE(b.lastConnection("/mid").value("stalled").toBool());
+}
+
+TEST(Broadcaster, JitterPausesTheStreamAndGoesOn)
+{
+    Broadcaster b(config("/j", {{"bitrate", 128}, {"burst", 1000}, {"jitter", QJsonObject{{"everyMs", 600}, {"pauseMs", 400}}}}));
+    ASSERT_TRUE(b.isRunning()) << b.errorText().toStdString();
+    Listener l;
+    ASSERT_TRUE(l.open(b.port(), "/j"));
+    const qint64 gap = l.readFor(1500);
+    EXPECT_GE(gap, 250) << "the pauses show as silences";
+    // Paced audio catches up after each pause: 1.5 s at 16 000 bytes/s, loosely.
+    EXPECT_GT(l.bodySize(), 8000);
+
+    EXPECT_FALSE(b.update("/j", {{"jitter", QJsonObject{{"everyMs", 100}, {"pauseMs", 100}}}}));
+}

@@ -46,7 +46,8 @@ public:
     bool setTitles(const QString& path, const QStringList& titles, double intervalSeconds = 20);
     // A now-playing record (any JSON) with a status code.
     bool setRecord(const QString& path, const QJsonValue& body, int status = 200);
-    // Ends the open connections of a path: "close", "reset" or "stall".
+    // Ends the open connections of a path ("close", "reset"), stops them sending
+    // ("stall") or lets stalled ones go on ("resume").
     bool drop(const QString& path, const QString& how = QStringLiteral("close"));
     bool resetStats();
 

@@ -168,7 +168,7 @@ std::optional<Entry> parseEntry(const QJsonObject& o, const QString& mediaDir, Q
     static const QSet<QString> known{
         "kind", "status", "reason", "statusLine", "head", "contentType", "headers",
         "raw", "rawHex", "close", "reset", "endAfter", "stallAfter", "stallHead", "delayMs", "sendBuffer",
-        "file", "audioBytes", "bitrate", "paced", "burst", "metaint", "metaintHeader", "interleaveAlways",
+        "file", "audioBytes", "bitrate", "paced", "burst", "jitter", "metaint", "metaintHeader", "interleaveAlways",
         "titles", "interval", "period", "advance", "repeat", "name",
         "body", "text", "hex", "bodies", "contentLength"};
     for (const QString& key : o.keys())
@@ -250,6 +250,15 @@ std::optional<Entry> parseEntry(const QJsonObject& o, const QString& mediaDir, Q
             return std::nullopt;
         }
         e.burst = o.value(QLatin1String("burst")).toInteger(0);
+        if (o.contains(QLatin1String("jitter"))) {
+            const QJsonObject jitter = o.value(QLatin1String("jitter")).toObject();
+            e.jitterEveryMs = jitter.value(QLatin1String("everyMs")).toInt(0);
+            e.jitterPauseMs = jitter.value(QLatin1String("pauseMs")).toInt(0);
+            if (e.jitterEveryMs <= 0 || e.jitterPauseMs <= 0 || e.jitterPauseMs >= e.jitterEveryMs) {
+                fail(error, QStringLiteral("\"jitter\" is {\"everyMs\": n, \"pauseMs\": m} with 0 < m < n"));
+                return std::nullopt;
+            }
+        }
         e.metaint = o.value(QLatin1String("metaint")).toInt(16000);
         if (e.metaint < 0) {
             fail(error, QStringLiteral("\"metaint\" cannot be negative"));

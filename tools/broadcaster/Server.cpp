@@ -217,8 +217,9 @@ void Server::control(const QByteArray& method, const QString& path, const QStrin
             return bad(error);
     } else if (path == QLatin1String("/_control/drop")) {
         const QString how = request.value(QLatin1String("how")).toString(QStringLiteral("close"));
-        if (how != QLatin1String("close") && how != QLatin1String("reset") && how != QLatin1String("stall"))
-            return bad(QStringLiteral("\"how\" is \"close\", \"reset\" or \"stall\""));
+        static const QStringList ways{"close", "reset", "stall", "resume"};
+        if (!ways.contains(how))
+            return bad(QStringLiteral("\"how\" is \"close\", \"reset\", \"stall\" or \"resume\""));
         int dropped = 0;
         const auto connections = m_connections;
         for (const QPointer<Connection>& c : connections)
@@ -410,7 +411,7 @@ void Connection::startReply()
     }
     m_bodyActive = true;
     m_bodyClock.start();
-    if (stream && m_fixed.paced) {
+    if (stream && (m_fixed.paced || m_fixed.jitterEveryMs > 0)) {
         m_pacer = new QTimer(this);
         m_pacer->setTimerType(Qt::PreciseTimer);
         connect(m_pacer, &QTimer::timeout, this, &Connection::pump);
@@ -466,11 +467,15 @@ QByteArray Connection::streamPiece(qint64 max)
         m_pendingBlock.remove(0, piece.size());
         return piece;
     }
+    if (m_fixed.jitterEveryMs > 0
+        && m_bodyClock.elapsed() % m_fixed.jitterEveryMs >= m_fixed.jitterEveryMs - m_fixed.jitterPauseMs)
+        return {};
     qint64 n = std::min<qint64>(max, m_fixed.audio.size() - m_audioOffset);
     if (m_record->interleaved)
         n = std::min(n, m_untilBlock);
     if (m_fixed.paced) {
-        const qint64 allowed = m_fixed.burst + m_bodyClock.elapsed() * m_fixed.bitrateKbps / 8 - m_audioSent;
+        const qint64 allowed =
+            m_fixed.burst + m_bodyClock.elapsed() * m_fixed.bitrateKbps / 8 - (m_audioSent - m_pacingBase);
         n = std::min(n, allowed);
     }
     if (n <= 0)
@@ -517,6 +522,23 @@ void Connection::drop(const QString& how)
             m_record->stalled = true;
         if (m_pacer)
             m_pacer->stop();
+    } else if (how == QLatin1String("resume")) {
+        if (m_finished || !m_record || !m_record->stalled)
+            return;
+        m_record->stalled = false;
+        m_fixed.stallAfter = -1;
+        if (!m_bodyActive) { // stalled before the head
+            m_fixed.stallHead = false;
+            startReply();
+            return;
+        }
+        // Pacing goes on from now rather than catching up on the silence.
+        m_bodyClock.restart();
+        m_pacingBase = m_audioSent;
+        m_fixed.burst = 0;
+        if (m_pacer)
+            m_pacer->start(pacerIntervalMs);
+        pump();
     } else if (how == QLatin1String("reset")) {
         reset(QStringLiteral("dropped"));
     } else {

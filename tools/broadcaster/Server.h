@@ -90,7 +90,8 @@ public:
     Connection(Server* server, QTcpSocket* socket);
 
     QString path() const { return m_record ? m_record->path : QString(); }
-    // "close" (FIN after what is queued), "reset" (RST) or "stall" (stop sending).
+    // "close" (FIN after what is queued), "reset" (RST), "stall" (stop sending)
+    // or "resume" (go on after a stall, paced from now).
     void drop(const QString& how);
 
 private:
@@ -123,6 +124,7 @@ private:
     QTimer* m_pacer = nullptr;
     qint64 m_audioOffset = 0;   // in the looped file
     qint64 m_audioSent = 0;
+    qint64 m_pacingBase = 0;    // audio bytes sent before the pacing clock last started
     qint64 m_untilBlock = 0;
     qint64 m_blockIndex = 0;
     QByteArray m_pendingBlock;
