@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/IntentCommands.h"
 #include "app/NowCommand.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,8 @@ const char* const usage =
     "\n"
     "Options:\n"
     "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and exit\n";
+    "  -V, --version  show the version and exit\n"
+    "\n";
 
 } // namespace
 
@@ -32,9 +34,12 @@ int main(int argc, char* argv[])
         QCoreApplication app(argc, argv);
         return velmora::runNowCommand(QCoreApplication::arguments().mid(2));
     }
+    if (argc > 1 && velmora::IntentCommands::handles(argv[1]))
+        return velmora::IntentCommands::run(argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::fputs(usage, stdout);
+            std::fputs(velmora::IntentCommands::usage(), stdout);
             return 0;
         }
         if (!std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "-V")) {

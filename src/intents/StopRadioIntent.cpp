@@ -1,0 +1,32 @@
+#include "intents/StopRadioIntent.h"
+
+#include "manager/StationManager.h"
+#include "platform/Log.h"
+
+namespace velmora {
+
+platform::IntentType StopRadioIntent::type()
+{
+    return {
+        QString::fromLatin1(name),
+        {QStringLiteral("intent.stop"), QStringLiteral("Stop Radio")},
+        platform::IntentKind::app,
+        {},
+        {},
+        [](const platform::IntentArguments&) -> std::unique_ptr<platform::AppIntent> {
+            return std::make_unique<StopRadioIntent>();
+        },
+    };
+}
+
+void StopRadioIntent::perform()
+{
+    StationManager* manager = stationManager.get();
+    if (!manager) {
+        qCWarning(lcVelmora) << name << "performed before the station manager was registered";
+        return;
+    }
+    manager->stopRadio();
+}
+
+} // namespace velmora

@@ -1,0 +1,35 @@
+#include "intents/VelmoraShortcuts.h"
+
+#include "intents/PlayStationIntent.h"
+#include "intents/StopRadioIntent.h"
+#include "intents/ToggleRadioIntent.h"
+
+namespace velmora {
+
+QList<platform::AppShortcut> VelmoraShortcuts::appShortcuts() const
+{
+    const QString app = QString::fromLatin1(platform::applicationNameToken);
+    const QString station = QStringLiteral("${station}");
+    return {
+        {PlayStationIntent::type(),
+         {QStringLiteral("Play ") + station + QStringLiteral(" in ") + app,
+          QStringLiteral("Listen to ") + station + QStringLiteral(" in ") + app},
+         {QStringLiteral("intent.play.station"), QStringLiteral("Play Station")},
+         QStringLiteral("radio")},
+        {ToggleRadioIntent::type(),
+         {QStringLiteral("Play ") + app, QStringLiteral("Toggle ") + app},
+         {QStringLiteral("intent.toggle"), QStringLiteral("Play or Stop Radio")},
+         QStringLiteral("playpause.fill")},
+        {StopRadioIntent::type(),
+         {QStringLiteral("Stop ") + app},
+         {QStringLiteral("intent.stop"), QStringLiteral("Stop Radio")},
+         QStringLiteral("stop.fill")},
+    };
+}
+
+void VelmoraShortcuts::updateAppShortcutParameters()
+{
+    platform::IntentCenter::shared().updateAppShortcutParameters(VelmoraShortcuts());
+}
+
+} // namespace velmora
