@@ -128,33 +128,8 @@ int listShortcuts(const QString& command)
     return exitOk;
 }
 
-} // namespace
-
-bool IntentCommands::handles(const char* command)
+int runCommand(QStringList args)
 {
-    for (const char* known : commands) {
-        if (!std::strcmp(command, known))
-            return true;
-    }
-    return false;
-}
-
-const char* IntentCommands::usage()
-{
-    return "Commands (each starts Velmora when it is not running):\n"
-           "  play STATION              play a station, given by its id or its name\n"
-           "  stop                      stop the radio\n"
-           "  toggle                    play the last station, or stop the radio\n"
-           "  stations [--search TEXT]  list the stations (id and name), or those whose\n"
-           "                            name contains TEXT (case and accents ignored)\n"
-           "  shortcuts                 list the phrases that 'say' understands\n"
-           "  say PHRASE                perform a phrase, e.g. velmora say \"Play Jazz in Velmora\"\n";
-}
-
-int IntentCommands::run(int argc, char* argv[])
-{
-    QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
     const QString command = args.takeFirst();
 
     if (command == QLatin1String("play")) {
@@ -182,6 +157,39 @@ int IntentCommands::run(int argc, char* argv[])
     if (phrase.isEmpty())
         return misuse(command, QStringLiteral("which phrase? 'velmora shortcuts' lists them"));
     return finish(command, withApplication([&] { return platform::IntentService::shared().performPhrase(phrase); }));
+}
+
+} // namespace
+
+bool IntentCommands::handles(const char* command)
+{
+    for (const char* known : commands) {
+        if (!std::strcmp(command, known))
+            return true;
+    }
+    return false;
+}
+
+const char* IntentCommands::usage()
+{
+    return "Commands (each starts Velmora when it is not running):\n"
+           "  play STATION              play a station, given by its id or its name\n"
+           "  stop                      stop the radio\n"
+           "  toggle                    play the last station, or stop the radio\n"
+           "  stations [--search TEXT]  list the stations (id and name), or those whose\n"
+           "                            name contains TEXT (case and accents ignored)\n"
+           "  shortcuts                 list the phrases that 'say' understands\n"
+           "  say PHRASE                perform a phrase, e.g. velmora say \"Play Jazz in Velmora\"\n";
+}
+
+int IntentCommands::run(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int status = runCommand(QCoreApplication::arguments().mid(1));
+    // The bus proxy goes while the application object still lives: torn down
+    // later, among the statics, it races the bus thread over freed types.
+    platform::IntentService::install(nullptr);
+    return status;
 }
 
 } // namespace velmora
