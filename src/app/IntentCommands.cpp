@@ -172,7 +172,7 @@ bool IntentCommands::handles(const char* command)
 
 const char* IntentCommands::usage()
 {
-    return "Commands (each starts Velmora when it is not running):\n"
+    return "Intents (each starts Velmora when it is not running):\n"
            "  play STATION              play a station, given by its id or its name\n"
            "  stop                      stop the radio\n"
            "  toggle                    play the last station, or stop the radio\n"
