@@ -1,0 +1,174 @@
+// The whole road: the station manager plays a stream from the test
+// broadcaster into a fake sink, publishes to the MPRIS player, and takes its
+// commands from playerctl on the test's private session bus.
+#include "DBusClients.h"
+#include "manager/StationManager.h"
+#include "media/NowPlaying.h"
+#include "media/RemoteCommands.h"
+#include "platform/NowPlayingCenter.h"
+#include "platform/RemoteCommandCenter.h"
+#include "playback/Player.h"
+#include "support/Broadcaster.h"
+#include "support/EventLoop.h"
+#include "support/FakePreferences.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using test::Broadcaster;
+using test::nowPlayingLine;
+using test::playerctl;
+
+namespace {
+
+const QString devinPath = QStringLiteral("/Devin_128.mp3");
+const QString notAvailable = QStringLiteral("Playlist not available");
+const QString tapToPlay = QStringLiteral("Tap to play");
+
+class RadioOverMpris : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(broadcaster.isRunning()) << broadcaster.errorText().toStdString();
+        const QString base = broadcaster.baseUrl().toString();
+        prefs.setString(QStringLiteral("slovakStreamBase"), base);
+        prefs.setString(QStringLiteral("czechStreamBase"), base);
+        prefs.setString(QStringLiteral("nowPlayingServiceBase"), base);
+        prefs.setString(QStringLiteral("audioSink"), QStringLiteral("fakesink sync=true"));
+        // Only now does the catalog point at the broadcaster.
+        devin = *stationWithId(QStringLiteral("devin"));
+        ASSERT_EQ(devin.normalStreamUrl, broadcaster.url(devinPath));
+        // The desktop's own centres, as the application has them.
+        platform::NowPlayingCenter::install(nullptr);
+        platform::RemoteCommandCenter::install(nullptr);
+        manager = std::make_unique<StationManager>();
+        installRemoteCommands(*manager);
+    }
+
+    void TearDown() override
+    {
+        manager.reset();
+        platform::NowPlayingCenter::install(nullptr);
+        platform::RemoteCommandCenter::install(nullptr);
+    }
+
+    // Waits until playerctl shows "status|title|artist".
+    ::testing::AssertionResult shows(const QString& line, int timeoutMs = 15000)
+    {
+        QString last;
+        if (test::waitUntil([&] { return (last = nowPlayingLine()) == line; }, timeoutMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "playerctl shows \"" << last.toStdString() << "\", not \""
+                                             << line.toStdString() << "\"";
+    }
+
+    bool connectionsBecome(int count)
+    {
+        return test::waitUntil([&] { return broadcaster.connectionCount(devinPath) == count; });
+    }
+
+    Broadcaster broadcaster{
+        {{"paths", QJsonObject{{devinPath, Broadcaster::stream(QStringLiteral("tone-440-128.mp3"), {}, 16000, true)}}}}};
+    test::FakePreferences prefs;
+    std::unique_ptr<StationManager> manager;
+    Station devin;
+};
+
+TEST_F(RadioOverMpris, StartSongsAndStop)
+{
+    manager->playStation(devin);
+    EXPECT_TRUE(shows(QStringLiteral("Playing|Devín|") + notAvailable));
+    ASSERT_TRUE(connectionsBecome(1));
+
+    ASSERT_TRUE(broadcaster.setTitles(devinPath, {QStringLiteral("Vivoz - Hello (Live)")}));
+    EXPECT_TRUE(shows(QStringLiteral("Playing|Hello (Live)|Vivoz")));
+
+    // No artist: the station takes the second line.
+    ASSERT_TRUE(broadcaster.setTitles(devinPath, {QStringLiteral("News")}));
+    EXPECT_TRUE(shows(QStringLiteral("Playing|News|Devín")));
+
+    playerctl({QStringLiteral("stop")});
+    EXPECT_TRUE(shows(QStringLiteral("Stopped|Devín|") + tapToPlay));
+    EXPECT_FALSE(manager->player().isPlaying());
+    EXPECT_TRUE(broadcaster.waitUntilClosed(devinPath));
+}
+
+TEST_F(RadioOverMpris, PlayPauseTwiceStopsAndRestartsTheSameStation)
+{
+    manager->playStation(devin);
+    ASSERT_TRUE(shows(QStringLiteral("Playing|Devín|") + notAvailable));
+    ASSERT_TRUE(connectionsBecome(1));
+
+    playerctl({QStringLiteral("play-pause")});
+    EXPECT_TRUE(shows(QStringLiteral("Stopped|Devín|") + tapToPlay));
+    EXPECT_FALSE(manager->player().isPlaying());
+
+    playerctl({QStringLiteral("play-pause")});
+    EXPECT_TRUE(shows(QStringLiteral("Playing|Devín|") + notAvailable));
+    EXPECT_EQ(manager->currentStation(), devin);
+    EXPECT_TRUE(connectionsBecome(2)) << "a new stream";
+}
+
+TEST_F(RadioOverMpris, PlayWhilePlayingAndNextOrPreviousChangeNothing)
+{
+    manager->playStation(devin);
+    ASSERT_TRUE(shows(QStringLiteral("Playing|Devín|") + notAvailable));
+    ASSERT_TRUE(connectionsBecome(1));
+
+    playerctl({QStringLiteral("play")});
+    // next and previous are not offered: playerctl refuses them.
+    EXPECT_NE(test::playerctlRun({QStringLiteral("next")}).exitCode, 0);
+    EXPECT_NE(test::playerctlRun({QStringLiteral("previous")}).exitCode, 0);
+    EXPECT_EQ(test::callPlayer("Next"), 0);
+    EXPECT_EQ(test::callPlayer("Previous"), 0);
+    test::spin(500);
+    EXPECT_EQ(nowPlayingLine(), QStringLiteral("Playing|Devín|") + notAvailable);
+    EXPECT_EQ(broadcaster.connectionCount(devinPath), 1) << "the stream was not restarted";
+    EXPECT_EQ(broadcaster.openConnectionCount(devinPath), 1);
+    EXPECT_EQ(manager->currentStation(), devin);
+}
+
+TEST_F(RadioOverMpris, PauseStopsAndPlayStartsTheSameStationAgain)
+{
+    // Play before anything ever played starts the remembered station.
+    prefs.setString(QStringLiteral("lastStation"), QStringLiteral("devin"));
+    manager = std::make_unique<StationManager>();
+    platform::RemoteCommandCenter::install(nullptr);
+    installRemoteCommands(*manager);
+
+    playerctl({QStringLiteral("play")});
+    EXPECT_TRUE(shows(QStringLiteral("Playing|Devín|") + notAvailable));
+    ASSERT_TRUE(connectionsBecome(1));
+
+    playerctl({QStringLiteral("pause")});
+    EXPECT_TRUE(shows(QStringLiteral("Stopped|Devín|") + tapToPlay));
+    EXPECT_TRUE(broadcaster.waitUntilClosed(devinPath));
+
+    playerctl({QStringLiteral("play")});
+    EXPECT_TRUE(shows(QStringLiteral("Playing|Devín|") + notAvailable));
+    EXPECT_TRUE(connectionsBecome(2));
+}
+
+TEST_F(RadioOverMpris, ArtworkPointsAtTheApplicationIcon)
+{
+    manager->playStation(devin);
+    ASSERT_TRUE(shows(QStringLiteral("Playing|Devín|") + notAvailable));
+    const std::optional<QString> artUrl = test::metadata("mpris:artUrl");
+    if (imageResourcePath(QStringLiteral("AppIcon")).isEmpty()) {
+        EXPECT_EQ(artUrl, std::nullopt);
+        return;
+    }
+    ASSERT_TRUE(artUrl);
+    const QUrl url(*artUrl);
+    ASSERT_TRUE(url.isLocalFile()) << artUrl->toStdString();
+    EXPECT_TRUE(QFileInfo::exists(url.toLocalFile()));
+    const QImage image(url.toLocalFile());
+    EXPECT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), applicationArtwork()->bounds());
+}
+
+} // namespace
