@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/LaunchAtLogin.h"
 #include "media/RemoteCommands.h"
 #include "platform/Application.h"
 #include "playback/Player.h"
@@ -14,7 +15,8 @@ AppDelegate::AppDelegate()
     m_menubar = std::make_unique<Menubar>();
     // 2. The station manager; it picks up the remembered station.
     m_stationManager = std::make_unique<StationManager>();
-    // 3. The song notifier (song notifications).
+    // 3. The song notifier.
+    m_songNotifier = std::make_unique<SongNotifier>();
     // 4. The hot key center: no callbacks, not suspended, no combos yet.
     m_hotKeys = std::make_unique<HotKeyCenter>();
     // 5. No shortcuts window until it is first shown; no playing station.
@@ -67,7 +69,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // 8. Registers the saved combos and calls onChange, so the menu's hidden
     //    rows get their key equivalents here already.
     m_hotKeys->loadAndRegister();
-    // 9. The launch-at-login migration (launch at login).
+    // 9.
+    LaunchAtLogin::migrate();
     // 10.
     installRemoteCommands(*m_stationManager);
     // 11. Refresh the intents' shortcut phrases (intents).
@@ -77,17 +80,15 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::songRowChanged(const Label& label) { m_menubar->setSongRow(label); }
 
-void AppDelegate::newTrack(const Song& song)
-{
-    // The song notifier posts it with m_playingStation (song notifications).
-    (void)song;
-}
+void AppDelegate::newTrack(const Song& song) { m_songNotifier->postSongNotification(song, m_playingStation); }
 
 void AppDelegate::playingStationChanged(const std::optional<Station>& station)
 {
     m_playingStation = station;
     m_menubar->setPlayingStation(station);
-    // 3. On a stop, the delivered "song" notification goes (song notifications).
+    // 3. No stale song stays on screen once playback has stopped.
+    if (!station)
+        m_songNotifier->center().removeDeliveredNotifications({SongNotifier::identifier});
 }
 
 void AppDelegate::hotKeyPressed(HotKeyAction action)
@@ -147,20 +148,12 @@ void AppDelegate::showShortcuts()
 
 void AppDelegate::setSongNotifications(bool wanted, std::function<void(bool)> done)
 {
-    // Until the song notifier takes this over, nothing can be switched on.
-    (void)wanted;
-    done(false);
+    m_songNotifier->setSongNotifications(wanted, std::move(done));
 }
 
-bool AppDelegate::runsAfterLogin() const
-{
-    return false; // the launch-at-login registration answers here
-}
+bool AppDelegate::runsAfterLogin() const { return LaunchAtLogin::isEnabled(); }
 
-void AppDelegate::toggleRunAfterLogin()
-{
-    // the launch-at-login toggle runs here
-}
+void AppDelegate::toggleRunAfterLogin() { LaunchAtLogin::toggle(); }
 
 int applicationMain(int argc, char** argv)
 {

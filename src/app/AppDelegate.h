@@ -3,6 +3,7 @@
 #include "manager/StationManager.h"
 #include "menubar/Menubar.h"
 #include "menubar/StationSelectDelegateProtocol.h"
+#include "notifications/SongNotifier.h"
 #include "shortcuts/HotKeyCenter.h"
 #include "shortcuts/ShortcutsWindowController.h"
 #include "stations/Station.h"
@@ -40,6 +41,7 @@ public:
 
     Menubar& menubar() const { return *m_menubar; }
     StationManager& stationManager() const { return *m_stationManager; }
+    SongNotifier& songNotifier() const { return *m_songNotifier; }
     HotKeyCenter& hotKeys() const { return *m_hotKeys; }
     // Absent until the Keyboard Shortcuts window is first shown.
     ShortcutsWindowController* shortcutsWindow() const { return m_shortcutsWindow.get(); }
@@ -56,7 +58,7 @@ private:
     // In construction order; destroyed in reverse.
     std::unique_ptr<Menubar> m_menubar;
     std::unique_ptr<StationManager> m_stationManager;
-    // (song notifications: the SongNotifier field goes here)
+    std::unique_ptr<SongNotifier> m_songNotifier;
     std::unique_ptr<HotKeyCenter> m_hotKeys;
     std::unique_ptr<ShortcutsWindowController> m_shortcutsWindow;
     std::optional<Station> m_playingStation;
