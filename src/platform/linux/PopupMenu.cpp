@@ -375,7 +375,11 @@ void PopupMenu::relayout()
         }
         row->setVisible(isShown);
     }
+    const QRect before = geometry();
     resize(width + 2 * fw, y + vPad + fw);
+    // A menu that opened above the tray icon keeps its bottom edge there.
+    if (isVisible() && m_growsUp && before.height() != height())
+        move(x(), before.bottom() + 1 - height());
     if (m_current && !m_current->isVisible()) {
         MenuRowWidget* next = oldIndex >= 0 && oldIndex < int(visible.size()) ? visible[oldIndex] : nullptr;
         setCurrent(next && next->isSelectable() ? next : nullptr);
@@ -435,6 +439,7 @@ void PopupMenu::popup(const QRect& anchor)
     const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
     const QSize size = this->size();
     QPoint pos;
+    bool growsUp = false;
     if (anchor.width() <= 1 && anchor.height() <= 1) {
         pos = anchor.topLeft();
         if (pos.y() + size.height() > avail.bottom())
@@ -447,10 +452,12 @@ void PopupMenu::popup(const QRect& anchor)
         pos = QPoint(anchor.left(), anchor.bottom() + 1);
     } else {
         pos = QPoint(anchor.left(), anchor.top() - size.height());
+        growsUp = true;
     }
     pos.rx() = std::clamp(pos.x(), avail.left(), std::max(avail.left(), avail.right() - size.width()));
     pos.ry() = std::clamp(pos.y(), avail.top(), std::max(avail.top(), avail.bottom() - size.height()));
     move(pos);
+    m_growsUp = growsUp;
     if (!m_parent)
         m_pointerActive = false;
     show();

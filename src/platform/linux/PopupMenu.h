@@ -94,6 +94,8 @@ private:
     bool m_open = false;
     // Set once the pointer moved or pressed inside the menu since it opened.
     bool m_pointerActive = false;
+    // Placed above its anchor: a change of height keeps the bottom edge.
+    bool m_growsUp = false;
 };
 
 // The modifier bits of a Qt modifier set (Super counts as command).

@@ -1,0 +1,278 @@
+// The menu as drawn on a real X server: what the rows show (read through
+// their accessible texts), Alt held and released with xdotool, live changes
+// while open, hidden key equivalents and a click with the pointer. Keeps
+// screenshots under <build>/artifacts/.
+#include "MenubarTestSupport.h"
+
+#include "platform/linux/PopupMenu.h"
+#include "platform/linux/TrayStatusItem.h"
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QWindow>
+
+using namespace velmora;
+using namespace velmora::test;
+using platform::linux_::MenuRowWidget;
+using platform::linux_::PopupMenu;
+using platform::linux_::TrayStatusItem;
+
+namespace {
+
+struct ShownRow {
+    QString name, description, value;
+    bool checked = false, enabled = true;
+    QAccessible::Role role = QAccessible::NoRole;
+    MenuRowWidget* widget = nullptr;
+};
+
+QList<ShownRow> shownRows(const PopupMenu& popup)
+{
+    QList<ShownRow> rows;
+    for (MenuRowWidget* w : popup.rowWidgets()) {
+        if (!w->isVisible())
+            continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (!a)
+            continue;
+        rows.append({a->text(QAccessible::Name), a->text(QAccessible::Description), a->text(QAccessible::Value),
+                     bool(a->state().checked), !a->state().disabled, a->role(), w});
+    }
+    return rows;
+}
+
+const ShownRow* rowNamed(const QList<ShownRow>& rows, const QString& name)
+{
+    for (const ShownRow& r : rows)
+        if (r.name == name && r.role == QAccessible::MenuItem)
+            return &r;
+    return nullptr;
+}
+
+bool xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    return p.waitForFinished(10000) && p.exitCode() == 0;
+}
+
+QString artifactsDir()
+{
+    const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/artifacts");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void screenshot(const PopupMenu& popup, const QString& name)
+{
+    spin(150); // let the server draw
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = popup.frameGeometry().adjusted(-8, -8, 8, 8);
+    const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    EXPECT_TRUE(shot.save(artifactsDir() + QLatin1Char('/') + name)) << name.toStdString();
+}
+
+class RecordingMenuDelegate final : public QObject, public StationSelectDelegateProtocol {
+public:
+    void selectStation(const Station& s) override { calls << QStringLiteral("select:") + s.id; }
+    void toggleCurrentStation() override { calls << QStringLiteral("toggle"); }
+    void applyQualityChange() override { calls << QStringLiteral("quality"); }
+    void showShortcuts() override { calls << QStringLiteral("shortcuts"); }
+    void setSongNotifications(bool, std::function<void(bool)> done) override { done(false); }
+    QStringList calls;
+};
+
+class MenuRendering : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            GTEST_SKIP() << "needs a display";
+        platform::Strings::setLanguage(QStringLiteral("en"));
+        prefs.setString(QStringLiteral("streamQuality"), QStringLiteral("high"));
+        xdotool({QStringLiteral("keyup"), QStringLiteral("Alt_L")});
+        QCursor::setPos(420, 60);
+        spin(50);
+    }
+    void TearDown() override { platform::Strings::setLanguage(QString()); }
+
+    PopupMenu& openMenu(Menubar& menubar)
+    {
+        auto* tray = dynamic_cast<TrayStatusItem*>(&menubar.statusItem());
+        EXPECT_NE(tray, nullptr) << "the real tray item is in use";
+        menubar.statusItem().performClick();
+        PopupMenu* popup = tray->popup();
+        EXPECT_TRUE(waitUntil([&] { return popup->isVisible() && popup->windowHandle()->isExposed(); }));
+        spin(100);
+        return *popup;
+    }
+
+    FakePreferences prefs;
+};
+
+TEST_F(MenuRendering, PlayingSongAtHighQualityPlainAndWithAlt)
+{
+    Menubar menubar;
+    RecordingMenuDelegate delegate;
+    menubar.setDelegate(&delegate);
+    QList<bool> openReports;
+    menubar.onMenuOpenChange = [&](bool open) { openReports << open; };
+    menubar.setPlayingStation(station("radiozurnal"));
+    menubar.setSongRow(Label::ofSong(song("Vivoz", "Hello", QStringLiteral("Live"))));
+
+    PopupMenu& popup = openMenu(menubar);
+    EXPECT_EQ(openReports, QList<bool>{true});
+
+    // Plainly: the song with its artist, the stop row, the marked station.
+    QList<ShownRow> rows = shownRows(popup);
+    ASSERT_GE(rows.size(), 20);
+    EXPECT_EQ(rows[0].name, "Hello (Live)");
+    EXPECT_EQ(rows[0].description, "Vivoz");
+    EXPECT_TRUE(rows[0].enabled);
+    EXPECT_EQ(rows[1].name, text("stop"));
+    EXPECT_EQ(rows[2].role, QAccessible::Separator);
+    EXPECT_EQ(rows[3].name, QStringLiteral("🇸🇰 SK"));
+    EXPECT_EQ(rows[3].role, QAccessible::StaticText);
+    int stationRows = 0;
+    for (const Station& s : allStations()) {
+        const ShownRow* r = rowNamed(rows, s.name);
+        ASSERT_NE(r, nullptr) << s.id.toStdString();
+        ++stationRows;
+        const bool playing = s.id == QLatin1String("radiozurnal");
+        EXPECT_EQ(r->checked, playing) << s.id.toStdString();
+        EXPECT_EQ(r->value, playing ? QStringLiteral("HQ") : QString()) << s.id.toStdString();
+        EXPECT_TRUE(r->description.isEmpty());
+        EXPECT_EQ(r->widget->toolTip().contains(text("station.tooltip").toHtmlEscaped()), true);
+    }
+    EXPECT_EQ(stationRows, 14);
+    EXPECT_NE(rowNamed(rows, text("quit")), nullptr);
+    ASSERT_NE(rowNamed(rows, text("more.actions.hint")), nullptr);
+    EXPECT_FALSE(rowNamed(rows, text("more.actions.hint"))->enabled);
+    screenshot(popup, QStringLiteral("menu-playing-high.png"));
+
+    // Alt held: the Spotify row and the copy-link rows stand in.
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("Alt_L")}));
+    ASSERT_TRUE(waitUntil([&] { return shownRows(popup).value(0).name == text("search.spotify"); }, 5000));
+    rows = shownRows(popup);
+    EXPECT_TRUE(rows[0].enabled);
+    for (const Station& s : allStations()) {
+        const ShownRow* r = rowNamed(rows, s.name);
+        ASSERT_NE(r, nullptr) << s.id.toStdString();
+        EXPECT_EQ(r->description, text("copy.stream.link"));
+        EXPECT_FALSE(r->checked) << "copy rows show no mark";
+        EXPECT_TRUE(r->value.isEmpty()) << "nor a badge";
+    }
+    screenshot(popup, QStringLiteral("menu-playing-high-alt.png"));
+
+    // Released: back to the plain rows.
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Alt_L")}));
+    ASSERT_TRUE(waitUntil([&] { return shownRows(popup).value(0).name == "Hello (Live)"; }, 5000));
+
+    // Escape closes and reports.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    ASSERT_TRUE(waitUntil([&] { return !popup.isVisible(); }, 5000));
+    EXPECT_EQ(openReports, (QList<bool>{true, false}));
+    EXPECT_TRUE(delegate.calls.isEmpty());
+}
+
+TEST_F(MenuRendering, RowsChangeWhileOpen)
+{
+    Menubar menubar;
+    menubar.setPlayingStation(station("jazz"));
+    menubar.setSongRow(Label::ofSong(song("Tom & Jerry", "<b>Bold</b> &amp; more")));
+    PopupMenu& popup = openMenu(menubar);
+    QList<ShownRow> rows = shownRows(popup);
+    // Texts with "&" or markup are shown as they are.
+    EXPECT_EQ(rows[0].name, "<b>Bold</b> &amp; more");
+    EXPECT_EQ(rows[0].description, "Tom & Jerry");
+    screenshot(popup, QStringLiteral("menu-literal-texts.png"));
+
+    menubar.setSongRow(Label::loading());
+    rows = shownRows(popup);
+    EXPECT_EQ(rows[0].name, text("loading"));
+    EXPECT_TRUE(rows[0].description.isEmpty());
+    EXPECT_FALSE(rows[0].enabled);
+
+    menubar.setPlayingStation(std::nullopt);
+    menubar.setSongRow(Label::playRadio());
+    rows = shownRows(popup);
+    EXPECT_EQ(rows[0].name, text("start.radio.to.see.track"));
+    EXPECT_EQ(rows[1].role, QAccessible::Separator) << "the stop row is gone";
+    for (const ShownRow& r : rows)
+        EXPECT_FALSE(r.checked) << r.name.toStdString();
+    EXPECT_LT(popup.frameGeometry().height(), 2000);
+    popup.closeAll();
+}
+
+TEST_F(MenuRendering, HiddenRowsAnswerTheirKeysAndThePointerChooses)
+{
+    Menubar menubar;
+    RecordingMenuDelegate delegate;
+    menubar.setDelegate(&delegate);
+    menubar.stopItem().setKeyEquivalent(QStringLiteral("p"));
+    menubar.stopItem().setKeyEquivalentModifierMask(platform::modifier::control);
+    menubar.closeItem().setKeyEquivalent(QStringLiteral("F5"));
+    menubar.closeItem().setKeyEquivalentModifierMask(platform::modifier::shift);
+
+    PopupMenu* popup = &openMenu(menubar);
+    EXPECT_EQ(shownRows(*popup)[1].role, QAccessible::Separator) << "the stop row stays hidden";
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+p")}));
+    ASSERT_TRUE(waitUntil([&] { return !popup->isVisible(); }, 5000));
+    EXPECT_EQ(delegate.calls, QStringList{"toggle"});
+
+    popup = &openMenu(menubar);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("shift+F5")}));
+    ASSERT_TRUE(waitUntil([&] { return !popup->isVisible(); }, 5000));
+    EXPECT_EQ(delegate.calls, QStringList{"toggle"}) << "the close row only closes";
+
+    // A plain p is not the combo: the menu stays open.
+    popup = &openMenu(menubar);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("p")}));
+    spin(200);
+    EXPECT_TRUE(popup->isVisible());
+
+    // Move onto Vltava and click.
+    const QList<ShownRow> rows = shownRows(*popup);
+    const ShownRow* vltava = rowNamed(rows, QStringLiteral("Vltava"));
+    ASSERT_NE(vltava, nullptr);
+    const QPoint target = vltava->widget->mapToGlobal(vltava->widget->rect().center());
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(target.x() - 20), QString::number(target.y())}));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(target.x()), QString::number(target.y())}));
+    ASSERT_TRUE(waitUntil([&] { return vltava->widget->isHighlighted(); }, 5000));
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(waitUntil([&] { return !popup->isVisible(); }, 5000));
+    EXPECT_EQ(delegate.calls, (QStringList{"toggle", "select:vltava"}));
+}
+
+TEST_F(MenuRendering, SettingsSubmenuByKeyboard)
+{
+    Menubar menubar;
+    PopupMenu& popup = openMenu(menubar);
+    // Up from nothing lands on the last row (Quit), once more on Settings
+    // (the hint row is disabled and skipped).
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Right")}));
+    ASSERT_TRUE(waitUntil([&] { return popup.openSubmenu() && popup.openSubmenu()->isVisible(); }, 5000));
+    PopupMenu& settings = *popup.openSubmenu();
+    const QList<ShownRow> rows = shownRows(settings);
+    ASSERT_EQ(rows.size(), 9);
+    EXPECT_EQ(rows[0].name, text("quality"));
+    EXPECT_FALSE(rows[1].checked);
+    EXPECT_TRUE(rows[2].checked) << "high is stored";
+    EXPECT_EQ(rows[6].name, text("keyboard.shortcuts") + QChar(0x2026));
+    screenshot(settings, QStringLiteral("menu-settings.png"));
+    // Opening by keyboard highlights the first row that can be chosen.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(waitUntil([&] { return !popup.isVisible(); }, 5000));
+    EXPECT_EQ(prefs.string(QStringLiteral("streamQuality")), QStringLiteral("normal"));
+}
+
+} // namespace
