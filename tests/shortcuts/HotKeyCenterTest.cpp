@@ -5,6 +5,7 @@
 #include "support/FakeHotKeys.h"
 #include "support/FakePreferences.h"
 
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ constexpr quint32 vlmr = HotKeyCenter::hotKeySignature;
 
 const KeyCombo ctrlOptCmdP{35, modifier::control | modifier::option | modifier::command, QStringLiteral("p")};
 const KeyCombo cmdSpace{49, modifier::command, QStringLiteral(" ")};
-const KeyCombo shiftF5{96, modifier::shift, QString(QChar(0xF708))};
+const KeyCombo shiftF5{96, modifier::shift, QStringLiteral("F5")};
 
 QJsonObject dict(const KeyCombo& combo) { return HotKeyCenter::dictionaryFromCombo(combo); }
 
@@ -236,16 +237,15 @@ TEST_F(HotKeyCenterTest, SavedFormIsTheDictionaryOfThreeEntries)
     center.loadAndRegister();
     ASSERT_TRUE(center.setCombo(shiftF5, HotKeyAction::showMenu));
     const QJsonObject saved = prefs.values.value(QStringLiteral("hotKey.showMenu")).toObject();
-    EXPECT_EQ(saved, (QJsonObject{{"keyCode", 96}, {"modifiers", 131072}, {"characters", QString(QChar(0xF708))}}));
-    EXPECT_EQ(saved.size(), 3);
-    EXPECT_TRUE(saved.value(QStringLiteral("keyCode")).isDouble());
+    EXPECT_EQ(QJsonDocument(saved).toJson(QJsonDocument::Compact),
+              QByteArray(R"({"characters":"F5","keyCode":96,"modifiers":131072})"));
 
     // A second run finds it again.
     FakeHotKeys nextRun;
     HotKeyCenter next;
     next.loadAndRegister();
     ASSERT_TRUE(next.combo(HotKeyAction::showMenu));
-    EXPECT_EQ(next.combo(HotKeyAction::showMenu)->characters, shiftF5.characters);
+    EXPECT_EQ(next.combo(HotKeyAction::showMenu)->characters, QStringLiteral("F5"));
     EXPECT_TRUE(nextRun.isRegistered(96, 0x200));
 }
 

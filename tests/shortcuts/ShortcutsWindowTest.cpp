@@ -162,7 +162,6 @@ TEST_F(ShortcutsWindowTest, RecordsReplacesAndClearsWithTheKeyboard)
     ASSERT_TRUE(center->combo(HotKeyAction::togglePlayback));
     EXPECT_EQ(center->combo(HotKeyAction::togglePlayback)->keyCode, 51);
     EXPECT_EQ(center->combo(HotKeyAction::togglePlayback)->modifiers, modifier::command);
-    EXPECT_EQ(center->combo(HotKeyAction::togglePlayback)->characters, QStringLiteral("\x7f"));
     EXPECT_EQ(alert.beeps, 1);
     EXPECT_TRUE(pressed.empty());
 

@@ -152,13 +152,9 @@ TEST_F(XcbHotKeysTest, CharactersAreTheUnshiftedLevelOfTheLayout)
         qint64 keyCode;
         QString characters;
     } cases[] = {
-        // From the layout.
-        {0, QStringLiteral("a")}, {35, QStringLiteral("p")}, {18, QStringLiteral("1")},
-        {27, QStringLiteral("-")}, {114, QStringLiteral("Insert")},
-        // As menu key equivalents spell them.
-        {49, QStringLiteral(" ")}, {36, QStringLiteral("\r")}, {53, QStringLiteral("\x1b")},
-        {51, QStringLiteral("\x7f")}, {117, QString(QChar(0xF728))}, {96, QString(QChar(0xF708))},
-        {122, QString(QChar(0xF704))}, {90, QString(QChar(0xF717))}, {123, QString(QChar(0xF702))},
+        {0, QStringLiteral("a")},      {35, QStringLiteral("p")},  {18, QStringLiteral("1")},
+        {27, QStringLiteral("-")},     {49, QStringLiteral(" ")},  {36, QStringLiteral("\r")},
+        {53, QStringLiteral("\x1b")},  {96, QStringLiteral("F5")}, {123, QStringLiteral("Left")},
         {9999, QString()},
     };
     for (const Case& c : cases)

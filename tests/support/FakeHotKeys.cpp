@@ -4,9 +4,9 @@ namespace velmora::test {
 
 FakeHotKeys::FakeHotKeys()
     // A few keys of a US layout, by virtual key code.
-    : characterTable{{0, QStringLiteral("a")},    {12, QStringLiteral("q")},     {35, QStringLiteral("p")},
-                     {49, QStringLiteral(" ")},    {36, QStringLiteral("\r")},    {51, QStringLiteral("\x7f")},
-                     {53, QStringLiteral("\x1b")}, {96, QString(QChar(0xF708))}, {122, QString(QChar(0xF704))}}
+    : characterTable{{0, QStringLiteral("a")},   {12, QStringLiteral("q")}, {35, QStringLiteral("p")},
+                     {49, QStringLiteral(" ")},  {36, QStringLiteral("\r")}, {51, QStringLiteral("\b")},
+                     {53, QStringLiteral("\x1b")}, {96, QStringLiteral("F5")}, {122, QStringLiteral("F1")}}
 {
     install(this);
 }

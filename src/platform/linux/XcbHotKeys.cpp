@@ -3,7 +3,6 @@
 #include "platform/Log.h"
 #include "platform/linux/VirtualKeyCodes.h"
 
-#include <QHash>
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -288,38 +287,10 @@ void XcbHotKeys::dropKeymap()
     m_keymap = nullptr;
 }
 
-namespace {
-
-// Keys that type no text, or whose text differs between desktops, get the
-// characters that menu key equivalents use for them (the menu matches F5 as
-// U+F708, Backspace as U+007F, Forward Delete as U+F728 …), whatever the layout.
-QString keyEquivalentCharacters(qint64 keyCode)
-{
-    static const QHash<qint64, char16_t> table = [] {
-        QHash<qint64, char16_t> t{
-            {36, u'\r'},   {48, u'\t'},   {49, u' '},    {51, 0x7f},    {53, 0x1b},
-            {117, 0xF728}, {123, 0xF702}, {124, 0xF703}, {125, 0xF701}, {126, 0xF700},
-            {115, 0xF729}, {119, 0xF72B}, {116, 0xF72C}, {121, 0xF72D},
-        };
-        // F1 … F20 in order.
-        const qint64 functionKeys[] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109,
-                                       103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
-        for (int i = 0; i < 20; ++i)
-            t.insert(functionKeys[i], char16_t(0xF704 + i));
-        return t;
-    }();
-    const auto it = table.constFind(keyCode);
-    return it == table.constEnd() ? QString() : QString(QChar(*it));
-}
-
-} // namespace
-
 QString XcbHotKeys::characters(qint64 keyCode)
 {
     if (!m_connection)
         return {};
-    if (QString fixed = keyEquivalentCharacters(keyCode); !fixed.isEmpty())
-        return fixed;
     const auto evdev = evdevFromVirtualKeyCode(keyCode);
     xkb_keymap* map = keymap();
     if (!evdev || !map)
@@ -341,7 +312,7 @@ QString XcbHotKeys::characters(qint64 keyCode)
     const int length = xkb_keysym_to_utf8(keysyms[0], buffer, sizeof buffer);
     if (length > 1)
         return QString::fromUtf8(buffer, length - 1);
-    // Other keys that type nothing (Insert, Print, Menu) are known by their keysym name.
+    // Keys that type nothing (F5, arrows, Home) are known by their keysym name.
     if (xkb_keysym_get_name(keysyms[0], buffer, sizeof buffer) > 0)
         return QString::fromUtf8(buffer);
     return {};
