@@ -56,6 +56,19 @@ public:
         return !error;
     }
 
+    // Whether this client could take the whole keyboard now (as a menu does).
+    bool canGrabKeyboard()
+    {
+        auto cookie = xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                        XCB_GRAB_MODE_ASYNC);
+        xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(m_connection, cookie, nullptr);
+        const bool ok = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(reply);
+        xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+        return ok;
+    }
+
 private:
     xcb_connection_t* m_connection;
     xcb_window_t m_root = 0;
@@ -100,6 +113,23 @@ TEST_F(XcbHotKeysTest, RegisteredComboPressedOnceReachesOnHotKeyOnce)
     // Other modifiers make another combination, which is not ours.
     EXPECT_TRUE(type(QStringLiteral("ctrl+alt+shift+p"), false).empty());
     EXPECT_TRUE(type(QStringLiteral("ctrl+p"), false).empty());
+}
+
+TEST_F(XcbHotKeysTest, HoldingTheComboFiresOnceAndLeavesTheKeyboardFree)
+{
+    ASSERT_TRUE(center.setCombo(ctrlAltP, HotKeyAction::showMenu));
+    OtherClient menu;
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+p")}));
+    ASSERT_TRUE(test::waitUntil([this] { return !pressed.empty(); }, 5000));
+    // While the keys are still down, the menu the press opens can grab the keyboard.
+    EXPECT_TRUE(menu.canGrabKeyboard());
+    test::spin(1200); // past the server's auto-repeat delay
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+p")}));
+    test::spin(200);
+    EXPECT_EQ(pressed, std::vector<HotKeyAction>{HotKeyAction::showMenu});
+
+    // Released and pressed again: a new press.
+    EXPECT_EQ(type(QStringLiteral("ctrl+alt+p")), std::vector<HotKeyAction>{HotKeyAction::showMenu});
 }
 
 TEST_F(XcbHotKeysTest, CapsLockAndNumLockDoNotMatter)

@@ -4,6 +4,7 @@
 #include "platform/linux/VirtualKeyCodes.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -64,6 +65,11 @@ XcbHotKeys::XcbHotKeys(const QByteArray& display)
 
     readModifierMapping();
 
+    // Often enough that releasing and pressing again is never taken for a repeat.
+    m_heldPoll = new QTimer(this);
+    m_heldPoll->setInterval(25);
+    connect(m_heldPoll, &QTimer::timeout, this, &XcbHotKeys::pollHeldKeys);
+
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &XcbHotKeys::readEvents);
     scheduleRead();
@@ -79,6 +85,25 @@ XcbHotKeys::~XcbHotKeys()
 }
 
 void XcbHotKeys::installHandler(Handler handler) { m_handler = std::move(handler); }
+
+void XcbHotKeys::pollHeldKeys()
+{
+    if (!m_connection || m_held.empty()) {
+        m_heldPoll->stop();
+        return;
+    }
+    XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr));
+    scheduleRead();
+    if (!keymap)
+        return;
+    for (auto it = m_held.begin(); it != m_held.end();) {
+        const bool down = keymap->keys[*it / 8] & (1u << (*it % 8));
+        it = down ? std::next(it) : m_held.erase(it);
+    }
+    if (m_held.empty())
+        m_heldPoll->stop();
+}
 
 // Which modifier bits Num Lock, Alt and Super sit on depends on the server's
 // modifier mapping; the usual places are Mod2, Mod1 and Mod4.
@@ -228,6 +253,8 @@ void XcbHotKeys::readEvents()
     if (xcb_connection_has_error(m_connection)) {
         qCWarning(lcVelmora) << "Global shortcuts are off: the connection to the X11 display was lost";
         m_notifier->setEnabled(false);
+        m_heldPoll->stop();
+        m_held.clear();
         dropKeymap();
         xcb_disconnect(m_connection);
         m_connection = nullptr;
@@ -240,16 +267,22 @@ void XcbHotKeys::handleEvent(const xcb_generic_event_t* event)
     switch (event->response_type & 0x7f) {
     case XCB_KEY_PRESS: {
         const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
-        // X's auto-repeat sends a release and a press with the same time stamp.
-        const auto released = m_lastRelease.find(press->detail);
-        const bool repeat = m_down.count(press->detail) ||
-                            (released != m_lastRelease.end() && released->second == press->time);
-        m_down[press->detail] = press->time;
-        if (repeat)
+        if (m_held.count(press->detail)) {
+            // Auto-repeat of a hot key that is still held: it grabbed the
+            // keyboard again, so hand it back again.
+            xcb_ungrab_keyboard(m_connection, press->time);
+            xcb_flush(m_connection);
             return;
+        }
         const quint16 held = press->state & ~quint16(XCB_MOD_MASK_LOCK | m_numLock) & 0xff;
         for (const auto& [ref, grab] : m_grabs) {
             if (grab.key == press->detail && grab.modifiers == held) {
+                // The press made the keyboard ours until the key is released;
+                // give it back now, before the handler opens anything.
+                xcb_ungrab_keyboard(m_connection, press->time);
+                xcb_flush(m_connection);
+                m_held.insert(press->detail);
+                m_heldPoll->start();
                 const HotKeyID id = grab.id;
                 if (const Handler handler = m_handler)
                     handler(id);
@@ -258,12 +291,9 @@ void XcbHotKeys::handleEvent(const xcb_generic_event_t* event)
         }
         return;
     }
-    case XCB_KEY_RELEASE: {
-        const auto* release = reinterpret_cast<const xcb_key_release_event_t*>(event);
-        m_down.erase(release->detail);
-        m_lastRelease[release->detail] = release->time;
+    case XCB_KEY_RELEASE:
+        // Auto-repeat sends releases too; only the polled key state tells.
         return;
-    }
     case XCB_MAPPING_NOTIFY:
         readModifierMapping();
         dropKeymap();

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include <xcb/xcb.h>
@@ -12,6 +13,7 @@
 struct xkb_context;
 struct xkb_keymap;
 class QSocketNotifier;
+class QTimer;
 
 namespace velmora::platform::linux_ {
 
@@ -70,10 +72,14 @@ private:
     HotKeyRef m_nextRef = 1;
     Handler m_handler;
 
-    // Keys whose press was delivered and whose release has not come: X's
-    // auto-repeat must not fire a hot key over and over.
-    std::map<quint8, quint32> m_down;         // key → time of the press
-    std::map<quint8, quint32> m_lastRelease;  // key → time of the last release
+    // Keys of delivered hot keys that are still held down: X's auto-repeat
+    // must not fire a hot key over and over. The keyboard grab that a press
+    // starts is handed back at once (so that a menu the press opens can take the
+    // keyboard), which means the release reaches someone else: the key's state
+    // is polled until it is up.
+    void pollHeldKeys();
+    std::set<quint8> m_held;
+    QTimer* m_heldPoll = nullptr;
 };
 
 } // namespace velmora::platform::linux_
