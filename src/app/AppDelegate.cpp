@@ -1,8 +1,10 @@
 #include "app/AppDelegate.h"
 
 #include "app/LaunchAtLogin.h"
+#include "intents/VelmoraShortcuts.h"
 #include "media/RemoteCommands.h"
 #include "platform/Application.h"
+#include "platform/Intents.h"
 #include "playback/Player.h"
 
 #include <QPointer>
@@ -20,7 +22,9 @@ AppDelegate::AppDelegate()
     // 4. The hot key center: no callbacks, not suspended, no combos yet.
     m_hotKeys = std::make_unique<HotKeyCenter>();
     // 5. No shortcuts window until it is first shown; no playing station.
-    // 6. The station manager as the intents' dependency (intents).
+    // 6. The station manager as the intents' dependency.
+    platform::AppDependencyManager::shared().add<StationManager>(
+        [this]() -> StationManager& { return *m_stationManager; });
 }
 
 AppDelegate::~AppDelegate()
@@ -29,6 +33,7 @@ AppDelegate::~AppDelegate()
     // delegate reference must not outlive us either.
     m_menubar->setDelegate(nullptr);
     m_menubar->onMenuOpenChange = nullptr;
+    platform::AppDependencyManager::shared().remove<StationManager>();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -73,7 +78,9 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchAtLogin::migrate();
     // 10.
     installRemoteCommands(*m_stationManager);
-    // 11. Refresh the intents' shortcut phrases (intents).
+    // 11. The phrases that name a station, with every station; from here on
+    //     the intents answer on the session bus.
+    VelmoraShortcuts::updateAppShortcutParameters();
 }
 
 // --- callbacks --------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "IntentsProxy.h"
 #include "platform/Log.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDBusPendingReply>
@@ -139,6 +140,13 @@ DBusIntentService::DBusIntentService(std::optional<QDBusConnection> connection)
 
 DBusIntentService::~DBusIntentService()
 {
+    // After the application object is gone (static destruction at exit) the
+    // bus connection goes with the process; touching it then is not safe.
+    if (!QCoreApplication::instance()) {
+        (void)m_proxy.release();
+        (void)m_object.release();
+        return;
+    }
     if (m_object)
         connection().unregisterObject(QLatin1String(intentsObjectPath));
 }

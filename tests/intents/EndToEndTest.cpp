@@ -1,0 +1,265 @@
+// The real Velmora on a private session bus of its own, playing from the test
+// broadcaster into "fakesink sync=true": the command line and velmora-control
+// drive it, and playerctl reads what it plays through MPRIS.
+#include "intents/Commands.h"
+#include "support/Broadcaster.h"
+#include "support/EventLoop.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace velmora;
+using test::Broadcaster;
+using test::CommandRun;
+
+namespace {
+
+const QString busName = QStringLiteral("app.velmora.Velmora");
+const QString jazzPath = QStringLiteral("/jazz.mp3");
+
+// A dbus-daemon of the test's own. With `activation` its service directory is
+// the build tree's, whose activation file starts the velmora built here.
+class PrivateBus {
+public:
+    explicit PrivateBus(bool activation)
+    {
+        address = QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("bus"));
+        const QString services = activation
+            ? QStringLiteral("<servicedir>" VELMORA_BINARY_DIR "/dbus-1/services</servicedir>")
+            : QString();
+        QFile config(dir.filePath(QStringLiteral("bus.conf")));
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>%1</listen>
+  <auth>EXTERNAL</auth>
+  %2
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)")
+                         .arg(address, services)
+                         .toUtf8());
+        config.close();
+        // What the bus starts inherits this environment, the bus's own address included.
+        daemon.setProcessEnvironment(environment());
+        daemon.start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--nofork"), QStringLiteral("--config-file=") + config.fileName()});
+        daemon.waitForStarted(10000);
+        // The socket may exist a moment before the daemon accepts on it.
+        test::waitUntil(
+            [&] {
+                if (connection)
+                    QDBusConnection::disconnectFromBus(connection->name());
+                connection.emplace(QDBusConnection::connectToBus(address, QStringLiteral("e2e-%1").arg(++count())));
+                return connection->isConnected() || daemon.state() != QProcess::Running;
+            },
+            10000);
+    }
+    ~PrivateBus()
+    {
+        stopVelmora();
+        if (connection)
+            QDBusConnection::disconnectFromBus(connection->name());
+        daemon.terminate();
+        daemon.waitForFinished(5000);
+    }
+
+    bool isConnected() const { return connection && connection->isConnected(); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        return env;
+    }
+
+    bool velmoraRuns() const
+    {
+        return connection->interface()->isServiceRegistered(busName).value();
+    }
+
+    // Ends the Velmora that owns the name (started by this bus, or by a command).
+    void stopVelmora()
+    {
+        if (!isConnected() || !velmoraRuns())
+            return;
+        const uint pid = connection->interface()->servicePid(busName).value();
+        if (pid > 1)
+            ::kill(pid_t(pid), SIGTERM);
+        test::waitUntil([&] { return !velmoraRuns(); }, 10000);
+    }
+
+    CommandRun velmora(const QStringList& args) const { return test::velmora(args, environment()); }
+    CommandRun control() const
+    {
+        return test::runCommand(test::builtExecutable("velmora-control"), {}, environment());
+    }
+
+    QString mpris(const QStringList& args) const
+    {
+        const CommandRun run = test::runCommand(QStringLiteral("playerctl"),
+                                                QStringList{QStringLiteral("-p"), QStringLiteral("velmora")} + args,
+                                                environment(), 10000);
+        return run.exitCode == 0 ? run.out.trimmed() : QString();
+    }
+    QString status() const { return mpris({QStringLiteral("status")}); }
+    bool waitForStatus(const QString& wanted) const
+    {
+        return test::waitUntil([&] { return status() == wanted; }, 15000);
+    }
+
+    QString address;
+
+private:
+    static int& count()
+    {
+        static int n = 0;
+        return n;
+    }
+
+    QTemporaryDir dir;
+    QProcess daemon;
+    std::optional<QDBusConnection> connection;
+};
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(broadcaster.isRunning()) << broadcaster.errorText().toStdString();
+        const QString base = broadcaster.baseUrl().toString();
+        // Velmora reads its preferences at start: the stream servers are the
+        // broadcaster, audio goes nowhere, and the last station was Jazz.
+        const QString path = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/velmora");
+        QDir().mkpath(path);
+        QFile prefs(path + QStringLiteral("/preferences.json"));
+        ASSERT_TRUE(prefs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        prefs.write(QJsonDocument(QJsonObject{
+                                      {QStringLiteral("slovakStreamBase"), base},
+                                      {QStringLiteral("czechStreamBase"), base},
+                                      {QStringLiteral("nowPlayingServiceBase"), base},
+                                      {QStringLiteral("audioSink"), QStringLiteral("fakesink sync=true")},
+                                      {QStringLiteral("lastStation"), QStringLiteral("jazz")},
+                                  })
+                        .toJson());
+    }
+
+    Broadcaster broadcaster{QJsonObject{
+        {QStringLiteral("paths"),
+         QJsonObject{
+             // No now-playing record: the published title stays the station's name.
+             {jazzPath, Broadcaster::stream(QStringLiteral("tone-440-128.mp3"), {}, 16000, true)},
+         }},
+    }};
+};
+
+TEST_F(EndToEndTest, TheCommandLineDrivesTheRunningVelmora)
+{
+    PrivateBus bus(true);
+    ASSERT_TRUE(bus.isConnected());
+    ASSERT_FALSE(bus.velmoraRuns());
+
+    // Nothing runs: the bus starts Velmora, which plays Jazz.
+    CommandRun run = bus.velmora({QStringLiteral("play"), QStringLiteral("jazz")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(bus.velmoraRuns());
+    ASSERT_TRUE(bus.waitForStatus(QStringLiteral("Playing")));
+    EXPECT_EQ(bus.mpris({QStringLiteral("metadata"), QStringLiteral("xesam:title")}), QStringLiteral("Jazz"));
+    ASSERT_TRUE(test::waitUntil([&] { return broadcaster.openConnectionCount(jazzPath) == 1; }));
+
+    // Toggle stops it, and starts it again.
+    run = bus.velmora({QStringLiteral("toggle")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(bus.waitForStatus(QStringLiteral("Stopped")));
+    EXPECT_TRUE(broadcaster.waitUntilClosed(jazzPath));
+    run = bus.velmora({QStringLiteral("toggle")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(bus.waitForStatus(QStringLiteral("Playing")));
+    EXPECT_EQ(bus.mpris({QStringLiteral("metadata"), QStringLiteral("xesam:title")}), QStringLiteral("Jazz"));
+    EXPECT_TRUE(test::waitUntil([&] { return broadcaster.openConnectionCount(jazzPath) == 1; }));
+    EXPECT_EQ(broadcaster.connectionCount(jazzPath), 2);
+
+    // Playing the station that plays restarts it: a new connection, the old one gone.
+    run = bus.velmora({QStringLiteral("play"), QStringLiteral("Jazz")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return broadcaster.connectionCount(jazzPath) == 3; }));
+    EXPECT_TRUE(test::waitUntil([&] { return broadcaster.openConnectionCount(jazzPath) == 1; }));
+    EXPECT_EQ(bus.status(), QStringLiteral("Playing"));
+
+    // A phrase performs its intent.
+    run = bus.velmora({QStringLiteral("say"), QStringLiteral("Stop Velmora")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(bus.waitForStatus(QStringLiteral("Stopped")));
+    // Stopping what is stopped succeeds too.
+    run = bus.velmora({QStringLiteral("stop")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    EXPECT_EQ(bus.status(), QStringLiteral("Stopped"));
+    run = bus.velmora({QStringLiteral("say"), QStringLiteral("Play Jazz in Velmora")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(bus.waitForStatus(QStringLiteral("Playing")));
+
+    // The companion control toggles the running Velmora.
+    run = bus.control();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(bus.waitForStatus(QStringLiteral("Stopped")));
+    run = bus.control();
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(bus.waitForStatus(QStringLiteral("Playing")));
+
+    // Misuse reaches the running Velmora and is refused there.
+    run = bus.velmora({QStringLiteral("play"), QStringLiteral("radio")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.errLines().size(), 1) << run.err.toStdString();
+    EXPECT_EQ(bus.status(), QStringLiteral("Playing"));
+}
+
+TEST_F(EndToEndTest, TheControlStartsVelmoraWhenNoneRuns)
+{
+    PrivateBus bus(true);
+    ASSERT_TRUE(bus.isConnected());
+    ASSERT_FALSE(bus.velmoraRuns());
+    const CommandRun run = bus.control();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(bus.velmoraRuns());
+    // The fresh Velmora toggles its current station: the last one played.
+    EXPECT_TRUE(bus.waitForStatus(QStringLiteral("Playing")));
+    EXPECT_EQ(bus.mpris({QStringLiteral("metadata"), QStringLiteral("xesam:title")}), QStringLiteral("Jazz"));
+    EXPECT_TRUE(test::waitUntil([&] { return broadcaster.openConnectionCount(jazzPath) == 1; }));
+}
+
+TEST_F(EndToEndTest, WithoutActivationTheCommandLineStartsVelmoraItself)
+{
+    PrivateBus bus(false);
+    ASSERT_TRUE(bus.isConnected());
+    // The control relies on the desktop to start Velmora; here nothing can.
+    const CommandRun control = bus.control();
+    EXPECT_EQ(control.exitCode, 1);
+    EXPECT_EQ(control.errLines().size(), 1) << control.err.toStdString();
+    EXPECT_FALSE(bus.velmoraRuns());
+
+    const CommandRun run = bus.velmora({QStringLiteral("stations"), QStringLiteral("--search"), QStringLiteral("jazz")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.outLines(), QStringList{QStringLiteral("jazz\tJazz")});
+    EXPECT_TRUE(bus.velmoraRuns());
+    EXPECT_EQ(bus.status(), QStringLiteral("Stopped")); // asking plays nothing
+}
+
+} // namespace
