@@ -95,7 +95,10 @@ TEST_F(Mpris, RootInterfaceAndCapabilities)
     };
     for (const auto& e : expected)
         EXPECT_EQ(test::mprisProperty("org.mpris.MediaPlayer2.Player", e.name), QString::fromUtf8(e.value)) << e.name;
+
+    // The handlers go with their centre, even while the player stays.
     platform::RemoteCommandCenter::install(nullptr);
+    EXPECT_EQ(test::mprisProperty("org.mpris.MediaPlayer2.Player", "CanPlay"), QStringLiteral("boolean false"));
 }
 
 TEST_F(Mpris, PublishedRecordsAsPlayerctlSeesThem)
@@ -212,11 +215,11 @@ TEST_F(Mpris, MethodsReachTheHandlers)
     EXPECT_TRUE(ran.isEmpty());
 }
 
-// Run in a child process without a session bus (see the test below).
-TEST(MprisWithoutBus, CentresStillWork)
+// Runs only in the child process without a session bus that the test below
+// starts.
+TEST(MprisWithoutBus, DISABLED_CentresStillWork)
 {
-    if (!qEnvironmentVariableIsSet("VELMORA_TEST_NO_BUS"))
-        GTEST_SKIP() << "runs only inside WithoutASessionBusNothingFails";
+    ASSERT_TRUE(qEnvironmentVariableIsSet("VELMORA_TEST_NO_BUS"));
     test::FakePreferences prefs;
     platform::linux_::MprisNowPlayingCenter nowPlaying(QStringLiteral("%1/art.png").arg(qEnvironmentVariable("VELMORA_TEST_NO_BUS")));
     platform::linux_::MprisRemoteCommandCenter commands;
@@ -237,10 +240,12 @@ TEST(MprisWithoutBus, WithoutASessionBusNothingFails)
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=%1/no-bus").arg(dir.path()));
     env.insert(QStringLiteral("VELMORA_TEST_NO_BUS"), dir.path());
     const ClientOutput o = test::runClient(QCoreApplication::applicationFilePath(),
-                         {QStringLiteral("--gtest_filter=MprisWithoutBus.CentresStillWork")}, env);
+                         {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                            QStringLiteral("--gtest_filter=MprisWithoutBus.DISABLED_CentresStillWork")}, env);
     EXPECT_EQ(o.exitCode, 0) << o.out.toStdString() << o.err.toStdString();
     EXPECT_TRUE(o.out.contains(QLatin1String("[  PASSED  ] 1 test"))) << o.out.toStdString();
-    EXPECT_EQ(o.err.count(QStringLiteral("No D-Bus session bus")), 1) << o.err.toStdString();
+    // The application says once that there is no bus; the player adds nothing.
+    EXPECT_FALSE(o.err.contains(QLatin1String("velmora:"))) << o.err.toStdString();
 }
 
 } // namespace

@@ -45,8 +45,8 @@ MprisPlayer::MprisPlayer()
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        qCWarning(lcVelmora).noquote() << "No D-Bus session bus, so the desktop's media keys and now-playing display"
-                                       << "cannot reach Velmora:" << bus.lastError().message();
+        // The application reports a missing session bus once for all of its
+        // D-Bus services; the player works on without one, unseen.
         return;
     }
     // The object first, so that a client woken by the new name finds it at once.
@@ -135,6 +135,14 @@ void MprisPlayer::setEnabled(Command command, bool enabled)
     m_disabled.removeAll(command);
     if (!enabled)
         m_disabled.append(command);
+    announceCapabilities(before);
+}
+
+void MprisPlayer::removeCommands()
+{
+    const QVariantMap before = capabilities();
+    m_handlers.clear();
+    m_disabled.clear();
     announceCapabilities(before);
 }
 

@@ -73,6 +73,8 @@ public:
 
     void addHandler(Command command, RemoteCommandCenter::Handler handler);
     void setEnabled(Command command, bool enabled);
+    // Every handler gone, every command enabled again.
+    void removeCommands();
 
     bool canQuit() const { return false; }
     bool canRaise() const { return false; }

@@ -13,6 +13,8 @@ namespace velmora::platform::linux_ {
 class MprisRemoteCommandCenter final : public RemoteCommandCenter {
 public:
     MprisRemoteCommandCenter() : m_player(MprisPlayer::shared()) {}
+    // The handlers belong to this centre and go with it.
+    ~MprisRemoteCommandCenter() override { m_player->removeCommands(); }
 
     void addHandler(Command command, Handler handler) override { m_player->addHandler(command, std::move(handler)); }
     void setEnabled(Command command, bool enabled) override { m_player->setEnabled(command, enabled); }
