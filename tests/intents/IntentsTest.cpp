@@ -6,7 +6,6 @@
 #include "intents/VelmoraShortcuts.h"
 #include "manager/StationManager.h"
 #include "platform/Intents.h"
-#include "support/EventLoop.h"
 #include "support/FakeHttp.h"
 #include "support/FakeIntentService.h"
 #include "support/FakeMediaPlayer.h"
@@ -66,7 +65,8 @@ TEST_F(IntentsTest, ToggleStartsTheCurrentStationAndStopsItAgain)
     EXPECT_FALSE(engine().isPlaying());
     toggle.perform();
     engine().startRendering();
-    test::spin(30);
+    scheduler.runSoon();
+    ASSERT_EQ(manager->row().phase, Phase::playing);
     toggle.perform(); // playing: it stops
     EXPECT_FALSE(engine().isPlaying());
     EXPECT_EQ(started().size(), 2);
@@ -80,7 +80,8 @@ TEST_F(IntentsTest, PlayStartsTheChosenStationAndRestartsThePlayingOne)
     play.station = StationEntity{QStringLiteral("jazz"), QStringLiteral("Jazz")};
     play.perform();
     engine().startRendering();
-    test::spin(30);
+    scheduler.runSoon();
+    ASSERT_EQ(manager->row().phase, Phase::playing);
     const int stopsBefore = engine().stops;
     play.perform(); // the playing station starts again
     EXPECT_EQ(started(), (QStringList{QStringLiteral("jazz.mp3"), QStringLiteral("jazz.mp3")}));
