@@ -1,0 +1,119 @@
+// The hot keys with the real tray menu on the session's X server: the show-menu
+// combo opens the menu, which then has the keyboard, and while it is open the
+// toggle combo runs the menu's hidden stop row instead of the global hot key.
+#include "app/AppDelegate.h"
+#include "platform/linux/PopupMenu.h"
+#include "platform/linux/TrayStatusItem.h"
+#include "platform/linux/XcbHotKeys.h"
+#include "playback/Player.h"
+
+#include "support/EventLoop.h"
+#include "support/FakeAlertSound.h"
+#include "support/FakeHttp.h"
+#include "support/FakeMediaPlayer.h"
+#include "support/FakeNowPlayingCenter.h"
+#include "support/FakePasteboard.h"
+#include "support/FakePreferences.h"
+#include "support/FakeRemoteCommandCenter.h"
+#include "support/FakeScheduler.h"
+#include "support/FakeWorkspace.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using platform::HotKeys;
+using platform::ScopedService;
+using platform::linux_::PopupMenu;
+using platform::linux_::TrayStatusItem;
+using platform::linux_::XcbHotKeys;
+
+bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+class MenuHotKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            GTEST_SKIP() << "needs an X display";
+        prefs.values.insert(QStringLiteral("hotKey.togglePlayback"),
+                            HotKeyCenter::dictionaryFromCombo({35, modifier::control | modifier::option, "p"}));
+        prefs.values.insert(QStringLiteral("hotKey.showMenu"),
+                            HotKeyCenter::dictionaryFromCombo({31, modifier::control | modifier::option, "o"}));
+        keys = std::make_unique<XcbHotKeys>();
+        scoped = std::make_unique<ScopedService<HotKeys>>(*keys);
+        app = std::make_unique<AppDelegate>();
+        app->applicationDidFinishLaunching();
+        tray = dynamic_cast<TrayStatusItem*>(&app->menubar().statusItem());
+        ASSERT_TRUE(tray) << "the real tray item is in use";
+    }
+
+    void TearDown() override
+    {
+        if (tray && tray->popup())
+            tray->popup()->closeAll();
+        app.reset();
+    }
+
+    bool menuOpen() const { return tray->popup() && tray->popup()->isVisible(); }
+    bool playing() const { return app->stationManager().player().isPlaying(); }
+
+    test::FakePreferences prefs;
+    test::FakeScheduler scheduler;
+    test::FakeMediaPlayerService media;
+    test::FakeNowPlayingCenter nowPlaying;
+    test::FakeRemoteCommandCenter remote;
+    test::FakeHttp http;
+    test::FakePasteboard pasteboard;
+    test::FakeWorkspace workspace;
+    test::FakeAlertSound alert;
+    std::unique_ptr<XcbHotKeys> keys;
+    std::unique_ptr<ScopedService<HotKeys>> scoped;
+    std::unique_ptr<AppDelegate> app;
+    TrayStatusItem* tray = nullptr;
+};
+
+TEST_F(MenuHotKeysTest, ShowMenuKeyOpensTheMenuAndItsRowsTakeTheCombos)
+{
+    // Hold the combo as a person does: the menu opens while the keys are down.
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+o")}));
+    ASSERT_TRUE(test::waitUntil([this] { return menuOpen() && tray->popup()->windowHandle()->isExposed(); }));
+    EXPECT_TRUE(app->hotKeys().isSuspended());
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("o")}));
+
+    // Still holding Ctrl+Alt, P: the menu has the keyboard, so its hidden stop row
+    // toggles, once (the global hot key is off meanwhile).
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("p")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt")}));
+    ASSERT_TRUE(test::waitUntil([this] { return !menuOpen(); }, 5000));
+    test::spin(200);
+    EXPECT_TRUE(playing());
+    EXPECT_EQ(media.last().starts.size(), 1);
+    EXPECT_FALSE(app->hotKeys().isSuspended());
+
+    // Menu closed: the global hot key again.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+p")}));
+    ASSERT_TRUE(test::waitUntil([this] { return !playing(); }, 5000));
+    EXPECT_FALSE(menuOpen());
+
+    // The show-menu combo in the open menu only closes it.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}));
+    ASSERT_TRUE(test::waitUntil([this] { return menuOpen(); }));
+    test::spin(200);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}));
+    ASSERT_TRUE(test::waitUntil([this] { return !menuOpen(); }, 5000));
+    EXPECT_FALSE(playing());
+}
+
+} // namespace
+} // namespace velmora
