@@ -87,3 +87,33 @@ TEST(Demo, ServesEveryStationOfTheCatalog)
     }
     EXPECT_TRUE(refused);
 }
+
+// The whole try-out, with Velmora itself pointed at the demo's broadcaster: a
+// Slovak station's song comes from its stream, a Czech one's from its record.
+TEST(Demo, VelmoraFindsTheSongsOnAir)
+{
+    struct Case {
+        const char* station;
+        QStringList songs; // any of the station's scripted songs
+    };
+    const Case cases[] = {
+        {"devin", {"Komorný orchester - Sonáta č. 3 (Live)", "Ján Hrnčiar - Jesenná pieseň",
+                   "Bratislavské kvarteto - Adagio", "Žofia Malá - Nocturno"}},
+        {"vltava", {"Symfonický orchestr - Má vlast: Vltava", "Pražské trio - Klavírní trio č. 4",
+                    "Komorní sbor - Ave Maria"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.station);
+        QProcess demo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VELMORA_BUILD_DIR", VELMORA_BINARY_DIR);
+        demo.setProcessEnvironment(env);
+        demo.start("sh", {VELMORA_SOURCE_DIR "/scripts/demo", "--", "now", c.station});
+        ASSERT_TRUE(demo.waitForFinished(60000));
+        EXPECT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+        QStringList lines = QString::fromUtf8(demo.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& line) { return line.startsWith("demo: "); });
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+        EXPECT_TRUE(c.songs.contains(lines.first())) << lines.first().toStdString();
+    }
+}
