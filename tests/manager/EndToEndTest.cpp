@@ -18,13 +18,10 @@ class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QJsonObject fm{{"file", "tone-440-128.mp3"},
-                             {"metaint", 4000},
-                             {"titles", QJsonArray{QJsonObject{{"at", 0}, {"title", stationBannerPrefix}},
-                                                   QJsonObject{{"at", 1.0}, {"title", "Umelec - Prvá pieseň"}},
-                                                   QJsonObject{{"at", 2.0}, {"title", "Umelec - Druhá"}}}}};
-        QJsonObject record{{"body", Broadcaster::nowPlaying("Antonín Dvořák", "Humoreska")}};
-        record.insert("delayMs", 800); // after the audio has begun
+        // Until the audio has begun, the Slovak stream names only itself and the
+        // Czech service no song, so the order of the labels is the system's.
+        const QJsonObject fm{{"file", "tone-440-128.mp3"}, {"metaint", 4000}, {"titles", QJsonArray{stationBannerPrefix}}};
+        const QJsonObject record{{"body", Broadcaster::nowPlaying({}, {}, "news")}};
         broadcaster = std::make_unique<Broadcaster>(QJsonObject{
             {"paths", QJsonObject{{"/FM_128.mp3", fm},
                                   {"/vltava.mp3", Broadcaster::stream("tone-330-128.mp3", {}, 16000, true)},
@@ -62,6 +59,8 @@ protected:
 TEST_F(EndToEndTest, InBandTitlesAndNowPlayingRecordsReachTheSongRowInOrder)
 {
     manager->toggleStation(station("_fm"));
+    ASSERT_TRUE(waitFor([&] { return labels.contains("notAvailable"); }));
+    ASSERT_TRUE(broadcaster->setTitles("/FM_128.mp3", {"Umelec - Prvá pieseň", "Umelec - Druhá"}, 1.0));
     ASSERT_TRUE(waitFor([&] { return labels.contains("song Umelec - Druhá"); }));
     EXPECT_EQ(labels, QStringList({"loading", "notAvailable", "song Umelec - Prvá pieseň", "song Umelec - Druhá"}));
     EXPECT_EQ(tracks, QStringList({"Umelec - Prvá pieseň", "Umelec - Druhá"}));
@@ -70,8 +69,13 @@ TEST_F(EndToEndTest, InBandTitlesAndNowPlayingRecordsReachTheSongRowInOrder)
     labels.clear();
     tracks.clear();
     manager->toggleStation(station("vltava"));
-    ASSERT_TRUE(waitFor([&] { return labels.contains("song Antonín Dvořák - Humoreska"); }));
+    // The first poll (no song) is in and the next one waits for the clock.
+    ASSERT_TRUE(waitFor([&] { return labels.contains("notAvailable") && scheduler.pendingTimers() == 1; }));
     EXPECT_TRUE(broadcaster->waitUntilClosed("/FM_128.mp3"));
+    ASSERT_TRUE(broadcaster->setRecord("/data/v2/playlist/now/vltava.json",
+                                       Broadcaster::nowPlaying("Antonín Dvořák", "Humoreska")));
+    scheduler.advance(30);
+    ASSERT_TRUE(waitFor([&] { return tracks.size() == 1; }));
     ASSERT_TRUE(broadcaster->setRecord("/data/v2/playlist/now/vltava.json",
                                        Broadcaster::nowPlaying("Bedřich Smetana", "Vltava (live)")));
     scheduler.advance(30);
