@@ -1,3 +1,5 @@
+#include "support/Broadcaster.h"
+#include "support/EventLoop.h"
 #include "support/FakeHttp.h"
 #include "support/FakeScheduler.h"
 #include "trackinfo/PlaylistManager.h"
@@ -10,6 +12,7 @@ namespace velmora {
 namespace {
 
 using test::FakeHttp;
+using test::Broadcaster;
 using test::FakeScheduler;
 
 struct DecodeCase {
@@ -196,6 +199,60 @@ TEST(FetchNowPlaying, CancelGivesAbsentOnALaterTurnOnce)
     clock.runSoon();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(result, std::nullopt);
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+std::optional<Song> fetchOver(const QUrl& url)
+{
+    bool done = false;
+    std::optional<Song> result;
+    fetchNowPlaying(url, [&](std::optional<Song> s) {
+        done = true;
+        result = std::move(s);
+    });
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(test::waitUntil([&] { return done; }, 20000));
+    return result;
+}
+
+TEST(FetchNowPlayingOverLoopback, DecodesWhateverTheStatusAndRefusesPagesAndFailures)
+{
+    Broadcaster broadcaster;
+    ASSERT_TRUE(broadcaster.isRunning()) << broadcaster.errorText().toStdString();
+    const QString base = QStringLiteral("/data/v2/playlist/now/");
+    ASSERT_TRUE(broadcaster.setRecord(base + "vltava.json", Broadcaster::nowPlaying("Vivoz", "Hello (Live)")));
+    ASSERT_TRUE(broadcaster.setRecord(base + "404.json", Broadcaster::nowPlaying("A", "B (Radio Edit)"), 404));
+    ASSERT_TRUE(broadcaster.set(base + "html.json", {{"text", "<html><body>Service unavailable</body></html>"},
+                                                     {"status", 503}, {"contentType", "text/html"}}));
+    ASSERT_TRUE(broadcaster.set(base + "html200.json", {{"text", "<!DOCTYPE html><html></html>"}, {"contentType", "text/html"}}));
+    ASSERT_TRUE(broadcaster.set(base + "cut.json", {{"body", Broadcaster::nowPlaying("A", "B")}, {"endAfter", 20}}));
+    ASSERT_TRUE(broadcaster.set(base + "raw.json", {{"raw", "{\"data\":{\"status\":\"onair\"}}"}}));
+
+    EXPECT_EQ(fetchOver(broadcaster.url(base + "vltava.json")), (Song{"Vivoz", "Hello", QStringLiteral("Live")}));
+    EXPECT_EQ(fetchOver(broadcaster.url(base + "404.json")), (Song{"A", "B", std::nullopt}));
+    EXPECT_EQ(fetchOver(broadcaster.url(base + "html.json")), std::nullopt);
+    EXPECT_EQ(fetchOver(broadcaster.url(base + "html200.json")), std::nullopt);
+    EXPECT_EQ(fetchOver(broadcaster.url(base + "cut.json")), std::nullopt);
+    EXPECT_EQ(fetchOver(broadcaster.url(base + "raw.json")), std::nullopt);
+    EXPECT_EQ(fetchOver(broadcaster.url(base + "nobody.json")), std::nullopt);
+    EXPECT_EQ(fetchOver(Broadcaster::refusedUrl(base + "x.json")), std::nullopt);
+    const QJsonObject record = broadcaster.lastConnection(base + "vltava.json");
+    EXPECT_FALSE(record["requestHeaders"].toObject().contains("icy-metadata"));
+}
+
+TEST(FetchNowPlayingOverLoopback, EndlessBodyIsRefusedInsteadOfCollected)
+{
+    Broadcaster broadcaster;
+    ASSERT_TRUE(broadcaster.isRunning()) << broadcaster.errorText().toStdString();
+    // An audio stream where a record should be: it never ends and never stalls.
+    ASSERT_TRUE(broadcaster.set("/stream.json", {{"metaint", 0}, {"paced", false}}));
+    EXPECT_EQ(fetchOver(broadcaster.url("/stream.json")), std::nullopt);
+    EXPECT_TRUE(broadcaster.waitUntilClosed("/stream.json", 5000));
 }
 
 } // namespace

@@ -1,0 +1,193 @@
+#include "support/Broadcaster.h"
+#include "support/EventLoop.h"
+#include "trackinfo/StreamTitleReader.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using test::Broadcaster;
+
+struct Read {
+    bool done = false;
+    int calls = 0;
+    std::optional<QString> title;
+    platform::Cancellable handle;
+};
+
+std::shared_ptr<Read> startRead(const QUrl& url)
+{
+    auto read = std::make_shared<Read>();
+    read->handle = readStreamTitle(url, [read](std::optional<QString> title) {
+        ++read->calls;
+        read->done = true;
+        read->title = std::move(title);
+    });
+    return read;
+}
+
+// The title read from `url`; fails the test when no answer comes at all.
+std::optional<QString> readTitle(const QUrl& url)
+{
+    auto read = startRead(url);
+    EXPECT_FALSE(read->done) << "answered from inside the call";
+    EXPECT_TRUE(test::waitUntil([&] { return read->done; }, 20000)) << url.toString().toStdString();
+    test::spin(20);
+    EXPECT_EQ(read->calls, 1);
+    return read->title;
+}
+
+QJsonObject block(const QJsonObject& fields) { return fields; }
+
+QJsonObject streamWith(const QJsonArray& titles, int metaint = 16000, bool paced = false)
+{
+    return {{"metaint", metaint}, {"paced", paced}, {"titles", titles}};
+}
+
+class StreamTitleReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(broadcaster.isRunning()) << broadcaster.errorText().toStdString(); }
+
+    // Serves `entry` at a fresh path and reads its title.
+    std::optional<QString> titleOf(const QString& path, const QJsonObject& entry)
+    {
+        EXPECT_TRUE(broadcaster.set(path, entry)) << broadcaster.errorText().toStdString();
+        return readTitle(broadcaster.url(path));
+    }
+
+    Broadcaster broadcaster;
+};
+
+TEST_F(StreamTitleReaderTest, ReadsTheFirstTitleAndStopsTheTransfer)
+{
+    ASSERT_TRUE(broadcaster.set("/fm.mp3", Broadcaster::stream("tone-440-32.mp3", {"A - B", "C - D"})));
+    EXPECT_EQ(readTitle(broadcaster.url("/fm.mp3")), QStringLiteral("A - B"));
+    ASSERT_TRUE(broadcaster.waitUntilClosed("/fm.mp3", 5000));
+    const QJsonObject record = broadcaster.lastConnection("/fm.mp3");
+    EXPECT_EQ(record["method"].toString(), "GET");
+    EXPECT_EQ(record["requestHeaders"].toObject()["icy-metadata"].toString(), "1");
+    EXPECT_TRUE(record["metadataRequested"].toBool());
+    EXPECT_EQ(record["end"].toString(), "peer") << "the reader, not the server, ended it";
+    EXPECT_EQ(broadcaster.connectionCount("/fm.mp3"), 1);
+}
+
+TEST_F(StreamTitleReaderTest, BlockContentsTable)
+{
+    struct Case {
+        const char* what;
+        QJsonObject block;
+        int metaint;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"apostrophe inside", block({{"title", "Guns N' Roses - Paradise City"}}), 16000,
+         QStringLiteral("Guns N' Roses - Paradise City")},
+        {"cut at the first closing", block({{"metadata", "StreamTitle='A';B';StreamUrl='';"}}), 16000, QStringLiteral("A")},
+        {"untrimmed", block({{"title", " Artist - Title "}}), 16000, QStringLiteral(" Artist - Title ")},
+        {"length byte 0", block({{"metadata", ""}, {"length", 0}}), 16000, QString()},
+        {"no title field", block({{"metadata", "StreamUrl='x';"}}), 16000, QString()},
+        {"no closing", block({{"metadata", "StreamTitle='Open"}}), 16000, QString()},
+        {"empty title", block({{"metadata", "StreamTitle='';"}}), 16000, QString()},
+        {"invalid UTF-8", block({{"metadataHex", "53747265616d5469746c653d2744c5be" "be" "202d2078273b"}}), 16000,
+         QStringLiteral("Dž\uFFFD - x")},
+        {"cut at the NUL", block({{"metadataHex", "53747265616d5469746c653d274100" "42273b"}}), 16000, QString()},
+        {"block straddles chunks", block({{"title", QString(3000, u'x')}}), 1000, QString(3000, u'x')},
+        {"largest block", block({{"metadata", "StreamTitle='" + QString(4060, u'y') + "';"}, {"length", 255}}), 700,
+         QString(4060, u'y')},
+        {"interval of 1", block({{"title", "One - Byte"}}), 1, QStringLiteral("One - Byte")},
+        {"interval not a multiple of the chunk", block({{"title", "Odd - Size"}}), 16001, QStringLiteral("Odd - Size")},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = QStringLiteral("/case%1.mp3").arg(++n);
+        EXPECT_EQ(titleOf(path, streamWith({c.block}, c.metaint)), c.expected) << c.what;
+    }
+}
+
+TEST_F(StreamTitleReaderTest, HeaderCasesEachRefusedOneCancelledRightAfterTheHead)
+{
+    // Paced at 128 kbit/s, the first block would come after a second; a
+    // refused read must not wait for it.
+    const std::pair<QJsonValue, std::optional<QString>> cases[] = {
+        {QJsonValue(false), std::nullopt},   // no header
+        {QJsonValue("0"), std::nullopt},
+        {QJsonValue("-16000"), std::nullopt},
+        {QJsonValue("abc"), std::nullopt},
+        {QJsonValue("16 000"), std::nullopt},
+        {QJsonValue("16000x"), std::nullopt},
+        {QJsonValue(""), std::nullopt},
+        {QJsonValue("+16000"), QStringLiteral("A - B")},
+        {QJsonValue("16000"), QStringLiteral("A - B")},
+    };
+    int n = 0;
+    for (const auto& [header, expected] : cases) {
+        const QString path = QStringLiteral("/header%1.mp3").arg(++n);
+        QJsonObject entry = streamWith({block({{"title", "A - B"}})}, 16000, true);
+        entry.insert("burst", expected ? 16100 : 0);
+        entry.insert("metaintHeader", header);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(titleOf(path, entry), expected) << header.toVariant().toString().toStdString();
+        if (expected)
+            continue;
+        EXPECT_TRUE(broadcaster.waitUntilClosed(path, 3000));
+        const QJsonObject record = broadcaster.lastConnection(path);
+        EXPECT_EQ(record["blocks"].toInt(), 0) << "closed before the first block";
+        EXPECT_LT(record["audioBytes"].toInt(), 16000);
+        EXPECT_LT(timer.elapsed(), 900) << "waited for the body";
+    }
+}
+
+TEST_F(StreamTitleReaderTest, BodyEndingBeforeOrRightAfterTheBlock)
+{
+    const QJsonArray titles{block({{"metadata", "StreamTitle='A - B';"}, {"length", 2}})};
+    QJsonObject cutInside = streamWith(titles, 16000);
+    cutInside.insert("endAfter", 16000 + 1 + 31);
+    EXPECT_EQ(titleOf("/inside.mp3", cutInside), std::nullopt);
+    QJsonObject cutAfter = streamWith(titles, 16000);
+    cutAfter.insert("endAfter", 16000 + 1 + 32);
+    EXPECT_EQ(titleOf("/after.mp3", cutAfter), QStringLiteral("A - B"));
+    QJsonObject cutInAudio = streamWith(titles, 16000);
+    cutInAudio.insert("endAfter", 100);
+    EXPECT_EQ(titleOf("/audio.mp3", cutInAudio), std::nullopt);
+}
+
+TEST_F(StreamTitleReaderTest, TransportFailuresGiveAbsent)
+{
+    EXPECT_EQ(readTitle(Broadcaster::refusedUrl("/x.mp3")), std::nullopt);
+    EXPECT_EQ(titleOf("/raw.mp3", {{"raw", "ICY 200 OK\r\nicy-metaint: 1\r\n\r\nA\x02StreamTitle='x';"}}), std::nullopt);
+    EXPECT_EQ(titleOf("/closed.mp3", {{"close", true}}), std::nullopt);
+    EXPECT_EQ(titleOf("/reset.mp3", {{"reset", true}, {"metaint", 16000}}), std::nullopt);
+    EXPECT_EQ(readTitle(QUrl("file:///etc/hostname")), std::nullopt);
+    // Whatever the status code, a stream is read as a stream.
+    QJsonObject notFound = streamWith({block({{"title", "A - B"}})});
+    notFound.insert("status", 404);
+    EXPECT_EQ(titleOf("/404.mp3", notFound), QStringLiteral("A - B"));
+}
+
+TEST_F(StreamTitleReaderTest, CancelWhileSkippingAudioGivesAbsentPromptly)
+{
+    // 200 000 audio bytes at 128 kbit/s: the block would come after 12 s.
+    ASSERT_TRUE(broadcaster.set("/long.mp3", streamWith({block({{"title", "A - B"}})}, 200000, true)));
+    auto read = startRead(broadcaster.url("/long.mp3"));
+    ASSERT_TRUE(test::waitUntil([&] { return broadcaster.lastConnection("/long.mp3")["audioBytes"].toInt() > 0; }));
+    test::spin(200);
+    QElapsedTimer timer;
+    timer.start();
+    read->handle.cancel();
+    EXPECT_FALSE(read->done) << "never from inside cancel()";
+    ASSERT_TRUE(test::waitUntil([&] { return read->done; }, 2000));
+    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_EQ(read->title, std::nullopt);
+    EXPECT_TRUE(broadcaster.waitUntilClosed("/long.mp3", 3000));
+    read->handle.cancel();
+    test::spin(50);
+    EXPECT_EQ(read->calls, 1);
+}
+
+} // namespace
+} // namespace velmora
