@@ -1,5 +1,6 @@
 #include "app/NowCommand.h"
 #include "support/Broadcaster.h"
+#include "trackinfo/Song.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,7 @@ TEST(NowCommand, StationNamesMatchIgnoringCaseAndDiacritics)
         EXPECT_FALSE(stationForCommandLine(QString::fromUtf8(text))) << text;
 }
 
-struct Run {
+struct Outcome {
     int status = -1;
     QString out;
     QString err;
@@ -63,14 +64,14 @@ protected:
         file.write(QJsonDocument(prefs).toJson());
     }
 
-    Run now(const QStringList& args)
+    Outcome now(const QStringList& args)
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", config.path());
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(VELMORA_BINARY_DIR "/velmora"), QStringList{"now"} + args);
-        Run run;
+        Outcome run;
         if (!process.waitForFinished(30000)) {
             ADD_FAILURE() << "velmora now did not finish";
             process.kill();
@@ -90,7 +91,7 @@ protected:
 TEST_F(NowCommandRun, SlovakStationFromItsTitleStream)
 {
     ASSERT_TRUE(broadcaster.set("/Devin_32.mp3", Broadcaster::stream("tone-440-32.mp3", {"Antonín Dvořák - Largo (Live)"})));
-    const Run byName = now({"Devín"});
+    const Outcome byName = now({"Devín"});
     EXPECT_EQ(byName.status, 0) << byName.err.toStdString();
     EXPECT_EQ(byName.out, QStringLiteral("Antonín Dvořák - Largo (Live)\n"));
     EXPECT_TRUE(byName.err.isEmpty()) << byName.err.toStdString();
@@ -98,7 +99,7 @@ TEST_F(NowCommandRun, SlovakStationFromItsTitleStream)
 
     // Rádio_FM's banner is not a song.
     ASSERT_TRUE(broadcaster.set("/FM_32.mp3", Broadcaster::stream({}, {stationBannerPrefix})));
-    const Run banner = now({"_fm"});
+    const Outcome banner = now({"_fm"});
     EXPECT_EQ(banner.status, 1);
     EXPECT_TRUE(banner.out.isEmpty());
 }
@@ -110,16 +111,16 @@ TEST_F(NowCommandRun, CzechStationFromTheNowPlayingServiceAndTheRememberedDefaul
     ASSERT_TRUE(broadcaster.setRecord(base + "radiowave.json", Broadcaster::nowPlaying("", "News")));
     ASSERT_TRUE(broadcaster.setRecord(base + "jazz.json", Broadcaster::nowPlaying("A", "B", "off")));
 
-    const Run byName = now({"radiožurnál"});
+    const Outcome byName = now({"radiožurnál"});
     EXPECT_EQ(byName.status, 0) << byName.err.toStdString();
     EXPECT_EQ(byName.out, QStringLiteral("Vivoz - Hello\n"));
 
     writePreferences({{"lastStation", "wave"}});
-    const Run remembered = now({});
+    const Outcome remembered = now({});
     EXPECT_EQ(remembered.status, 0) << remembered.err.toStdString();
     EXPECT_EQ(remembered.out, QStringLiteral("News\n"));
 
-    const Run noSong = now({"jazz"});
+    const Outcome noSong = now({"jazz"});
     EXPECT_EQ(noSong.status, 1);
     EXPECT_TRUE(noSong.out.isEmpty());
     EXPECT_TRUE(noSong.err.isEmpty());
@@ -127,7 +128,7 @@ TEST_F(NowCommandRun, CzechStationFromTheNowPlayingServiceAndTheRememberedDefaul
 
 TEST_F(NowCommandRun, UnknownStationIsOneLineOnStandardError)
 {
-    const Run unknown = now({"BBC Radio 1"});
+    const Outcome unknown = now({"BBC Radio 1"});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_TRUE(unknown.out.isEmpty());
     EXPECT_EQ(unknown.err.count(u'\n'), 1);

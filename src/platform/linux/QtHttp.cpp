@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <array>
 
 namespace velmora::platform {
 
@@ -41,18 +42,23 @@ public:
         hold();
         m_reply = reply;
         auto weak = weak_from_this();
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [weak] {
-            if (auto self = weak.lock())
-                self->deliverHead(false);
-        });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [weak] {
-            if (auto self = weak.lock())
-                self->deliverBody();
-        });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [weak] {
-            if (auto self = weak.lock())
-                self->finish();
-        });
+        m_connections = {
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                             [weak] {
+                                 if (auto self = weak.lock())
+                                     self->deliverHead(false);
+                             }),
+            QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                             [weak] {
+                                 if (auto self = weak.lock())
+                                     self->deliverBody();
+                             }),
+            QObject::connect(reply, &QNetworkReply::finished, reply,
+                             [weak] {
+                                 if (auto self = weak.lock())
+                                     self->finish();
+                             }),
+        };
     }
 
     void fail(const QString& message)
@@ -86,7 +92,10 @@ private:
             return;
         QNetworkReply* reply = m_reply;
         m_reply = nullptr;
-        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        // Only our own connections: Qt's internal ones carry the abort to the
+        // connection itself, which must close.
+        for (const auto& connection : m_connections)
+            QObject::disconnect(connection);
         if (abort)
             reply->abort();
         reply->deleteLater();
@@ -164,6 +173,7 @@ private:
     bool m_headDelivered = false;
     bool m_done = false;
     std::shared_ptr<Transfer> m_self;
+    std::array<QMetaObject::Connection, 3> m_connections;
 };
 
 } // namespace
