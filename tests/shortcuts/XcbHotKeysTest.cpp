@@ -226,5 +226,36 @@ TEST(XcbHotKeysWithoutX11Test, EveryRegistrationIsRefusedWithOneLogLine)
     EXPECT_TRUE(lastLine.contains(QStringLiteral("no X11 display"))) << lastLine.toStdString();
 }
 
+TEST(XcbHotKeysLostDisplayTest, AfterTheServerGoesEveryRegistrationIsRefused)
+{
+    // An X server of our own, to be killed under the service.
+    QProcess xvfb;
+    xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                                        QStringLiteral("tcp")});
+    if (!xvfb.waitForStarted(5000))
+        GTEST_SKIP() << "no Xvfb";
+    ASSERT_TRUE(test::waitUntil([&] { return xvfb.canReadLine(); }, 10000));
+    const QByteArray display = ':' + xvfb.readLine().trimmed();
+
+    loggedLines = 0;
+    lastLine.clear();
+    XcbHotKeys keys(display);
+    ASSERT_TRUE(keys.isAvailable());
+    ASSERT_TRUE(keys.registerHotKey(35, 0x1800, {HotKeyCenter::hotKeySignature, 1}));
+
+    const QtMessageHandler previous = qInstallMessageHandler(countMessages);
+    xvfb.terminate(); // lets it remove its lock file
+    xvfb.waitForFinished(5000);
+    test::waitUntil([&] { return !keys.isAvailable(); }, 5000);
+    qInstallMessageHandler(previous);
+
+    EXPECT_FALSE(keys.isAvailable());
+    EXPECT_EQ(loggedLines, 1);
+    EXPECT_TRUE(lastLine.contains(QStringLiteral("lost"))) << lastLine.toStdString();
+    EXPECT_FALSE(keys.registerHotKey(31, 0x1800, {HotKeyCenter::hotKeySignature, 2}));
+    EXPECT_TRUE(keys.characters(35).isEmpty());
+}
+
 } // namespace
 } // namespace velmora

@@ -77,6 +77,8 @@ XcbHotKeys::XcbHotKeys(const QByteArray& display)
 
 XcbHotKeys::~XcbHotKeys()
 {
+    delete m_notifier; // before its file descriptor closes
+    m_notifier = nullptr;
     dropKeymap();
     if (m_xkb)
         xkb_context_unref(m_xkb);
@@ -253,6 +255,8 @@ void XcbHotKeys::readEvents()
     if (xcb_connection_has_error(m_connection)) {
         qCWarning(lcVelmora) << "Global shortcuts are off: the connection to the X11 display was lost";
         m_notifier->setEnabled(false);
+        m_notifier->deleteLater(); // we may be inside its signal
+        m_notifier = nullptr;
         m_heldPoll->stop();
         m_held.clear();
         dropKeymap();
