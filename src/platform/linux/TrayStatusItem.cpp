@@ -86,7 +86,10 @@ void TrayStatusItem::setToolTip(const QString& toolTip)
 
 void TrayStatusItem::setMenu(Menu* menu)
 {
-    m_popup = menu ? std::make_unique<PopupMenu>(menu) : nullptr;
+    // The popup's widgets are made at the first click: an idle tray icon
+    // costs no more than its icon.
+    m_menu = menu;
+    m_popup.reset();
 }
 
 void TrayStatusItem::setVisible(bool visible)
@@ -97,9 +100,16 @@ void TrayStatusItem::setVisible(bool visible)
     m_tray.setVisible(visible);
 }
 
+PopupMenu* TrayStatusItem::popup()
+{
+    if (!m_popup && m_menu)
+        m_popup = std::make_unique<PopupMenu>(m_menu);
+    return m_popup.get();
+}
+
 void TrayStatusItem::performClick()
 {
-    if (!m_popup)
+    if (!popup())
         return;
     if (m_popup->isVisible()) {
         m_popup->closeAll();

@@ -30,7 +30,8 @@ public:
     void performClick() override;
 
     QSystemTrayIcon& trayIcon() { return m_tray; }
-    PopupMenu* popup() const { return m_popup.get(); }
+    // The popup of the menu, made on first use.
+    PopupMenu* popup();
     bool appearsDisabled() const { return m_dimmed; }
 
 private:
@@ -40,6 +41,7 @@ private:
     QIcon m_image;
     QString m_accessibilityDescription;
     bool m_dimmed = false;
+    Menu* m_menu = nullptr;
     std::unique_ptr<PopupMenu> m_popup;
 };
 
