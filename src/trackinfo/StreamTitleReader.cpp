@@ -127,9 +127,10 @@ platform::Cancellable readStreamTitle(const QUrl& url, std::function<void(std::o
     request.url = url;
     request.headers.append({QByteArrayLiteral("Icy-MetaData"), QByteArrayLiteral("1")});
     request.timeout = std::chrono::seconds(60);
-    // Hold no more than one chunk of unread body: the server is read no
-    // faster than the scanner looks at the bytes.
-    request.readBufferSize = readChunkSize;
+    // The transport holds at most 16 chunks of unread body and reads the
+    // connection no further until they are taken; a smaller buffer only costs
+    // more turns of the main loop, so the abort lands later (measured).
+    request.readBufferSize = 16 * readChunkSize;
 
     platform::HttpStreamCallbacks callbacks;
     // The callbacks keep the read alive until the transfer ends, whether or
