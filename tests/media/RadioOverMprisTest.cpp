@@ -97,6 +97,22 @@ TEST_F(RadioOverMpris, StartSongsAndStop)
     EXPECT_TRUE(broadcaster.waitUntilClosed(devinPath));
 }
 
+TEST_F(RadioOverMpris, SongsFromTheNowPlayingService)
+{
+    const QString plusPath = QStringLiteral("/plus.mp3");
+    const QString recordPath = QStringLiteral("/data/v2/playlist/now/plus.json");
+    ASSERT_TRUE(broadcaster.set(plusPath, Broadcaster::stream(QStringLiteral("tone-440-128.mp3"), {}, 0, true)));
+    ASSERT_TRUE(broadcaster.setRecord(recordPath, Broadcaster::nowPlaying(QString(), QStringLiteral("News"))));
+    const Station plus = *stationWithId(QStringLiteral("plus"));
+    ASSERT_EQ(plus.normalStreamUrl, broadcaster.url(plusPath));
+
+    manager->playStation(plus);
+    // No artist: the station takes the second line.
+    EXPECT_TRUE(shows(QStringLiteral("Playing|News|Plus")));
+    playerctl({QStringLiteral("stop")});
+    EXPECT_TRUE(shows(QStringLiteral("Stopped|Plus|") + tapToPlay));
+}
+
 TEST_F(RadioOverMpris, PlayPauseTwiceStopsAndRestartsTheSameStation)
 {
     manager->playStation(devin);
