@@ -191,3 +191,30 @@ TEST_F(StreamTitleReaderTest, CancelWhileSkippingAudioGivesAbsentPromptly)
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(StreamTitleReaderTest, FollowsRedirectsToTheStream)
+{
+    ASSERT_TRUE(broadcaster.set("/real.mp3", streamWith({block({{"title", "A - B"}})})));
+    ASSERT_TRUE(broadcaster.set("/moved.mp3", {{"text", "moved"},
+                                               {"status", 302},
+                                               {"headers", QJsonObject{{"Location", broadcaster.url("/real.mp3").toString()}}}}));
+    EXPECT_EQ(readTitle(broadcaster.url("/moved.mp3")), QStringLiteral("A - B"));
+}
+
+TEST_F(StreamTitleReaderTest, StalledBodyEndsInAbsentAfterTheSessionTimeOut)
+{
+    QJsonObject stalled = streamWith({block({{"title", "A - B"}})});
+    stalled.insert("stallAfter", 5000);
+    ASSERT_TRUE(broadcaster.set("/stalled.mp3", stalled));
+    auto read = startRead(broadcaster.url("/stalled.mp3"));
+    // The session's 15 seconds, with room for a loaded machine.
+    ASSERT_TRUE(test::waitUntil([&] { return read->done; }, 40000));
+    EXPECT_EQ(read->title, std::nullopt);
+    EXPECT_TRUE(broadcaster.waitUntilClosed("/stalled.mp3", 5000));
+}
+
+} // namespace
+} // namespace velmora
