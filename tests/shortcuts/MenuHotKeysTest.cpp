@@ -115,5 +115,45 @@ TEST_F(MenuHotKeysTest, ShowMenuKeyOpensTheMenuAndItsRowsTakeTheCombos)
     EXPECT_FALSE(playing());
 }
 
+TEST_F(MenuHotKeysTest, HoldingTheShowMenuComboKeepsTheMenuOpen)
+{
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+o")}));
+    ASSERT_TRUE(test::waitUntil([this] { return menuOpen(); }));
+    test::spin(1500); // past the server's auto-repeat delay: repeats reach the menu
+    const bool stayedOpen = menuOpen();
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+o")}));
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_TRUE(menuOpen());
+
+    // The menu holds the pointer too: a click elsewhere closes it.
+    const QRect menu = tray->popup()->frameGeometry();
+    const QPoint away = menu.right() < 900 ? QPoint(1200, 700) : QPoint(20, 700);
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(away.x()), QString::number(away.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    EXPECT_TRUE(test::waitUntil([this] { return !menuOpen(); }, 5000));
+    EXPECT_FALSE(playing());
+}
+
+TEST_F(MenuHotKeysTest, HoldingTheToggleComboInTheMenuTogglesOnce)
+{
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}));
+    ASSERT_TRUE(test::waitUntil([this] { return menuOpen(); }));
+    test::spin(200);
+
+    // The menu's row takes the press; its repeats, after the menu has closed and
+    // the hot keys are back, must not toggle again.
+    ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+p")}));
+    ASSERT_TRUE(test::waitUntil([this] { return !menuOpen(); }, 5000));
+    test::spin(1500);
+    ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+p")}));
+    test::spin(300);
+    EXPECT_TRUE(playing());
+    EXPECT_EQ(media.last().starts.size(), 1);
+
+    // Released: the next press is a new one.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+p")}));
+    EXPECT_TRUE(test::waitUntil([this] { return !playing(); }, 5000));
+}
+
 } // namespace
 } // namespace velmora

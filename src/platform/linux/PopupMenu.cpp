@@ -603,8 +603,12 @@ void PopupMenu::keyPressEvent(QKeyEvent* event)
     }
     const quint64 mask = modifierBits(event->modifiers());
     setHeld(mask);
-    // Key equivalents first, hidden rows included, as the menu's own keys.
-    for (const QString& characters : keyEquivalentCandidates(event->nativeVirtualKey(), key, event->text())) {
+    // Key equivalents first, hidden rows included, as the menu's own keys. A
+    // repeat comes from a key held since before the menu opened (the global
+    // shortcut that opened it): it is no new choice.
+    const QStringList candidates = event->isAutoRepeat()
+        ? QStringList() : keyEquivalentCandidates(event->nativeVirtualKey(), key, event->text());
+    for (const QString& characters : candidates) {
         if (MenuItem* item = root()->m_menu->itemForKeyEquivalent(characters, mask)) {
             closeAll();
             item->perform();

@@ -12,6 +12,8 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cstdlib>
 #include <memory>
 
@@ -88,20 +90,36 @@ XcbHotKeys::~XcbHotKeys()
 
 void XcbHotKeys::installHandler(Handler handler) { m_handler = std::move(handler); }
 
+std::optional<std::array<quint8, 32>> XcbHotKeys::keysDown()
+{
+    XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr));
+    scheduleRead();
+    if (!keymap)
+        return std::nullopt;
+    std::array<quint8, 32> keys{};
+    std::copy(std::begin(keymap->keys), std::end(keymap->keys), keys.begin());
+    return keys;
+}
+
+bool XcbHotKeys::isKeyDown(quint8 key)
+{
+    const auto down = keysDown();
+    return down && ((*down)[key / 8] & (1u << (key % 8)));
+}
+
 void XcbHotKeys::pollHeldKeys()
 {
     if (!m_connection || m_held.empty()) {
         m_heldPoll->stop();
         return;
     }
-    XcbReply<xcb_query_keymap_reply_t> keymap(
-        xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr));
-    scheduleRead();
-    if (!keymap)
+    const auto down = keysDown();
+    if (!down)
         return;
     for (auto it = m_held.begin(); it != m_held.end();) {
-        const bool down = keymap->keys[*it / 8] & (1u << (*it % 8));
-        it = down ? std::next(it) : m_held.erase(it);
+        const bool held = (*down)[*it / 8] & (1u << (*it % 8));
+        it = held ? std::next(it) : m_held.erase(it);
     }
     if (m_held.empty())
         m_heldPoll->stop();
@@ -217,8 +235,15 @@ std::optional<HotKeyRef> XcbHotKeys::registerHotKey(quint32 keyCode, quint32 mod
         xcb_flush(m_connection);
         return std::nullopt;
     }
+    // A key that is down already (the menu's row for the same combo was just
+    // chosen with it) fires once it has been released and pressed anew.
+    const quint8 key = grab.key;
     const HotKeyRef ref = m_nextRef++;
     m_grabs.emplace(ref, std::move(grab));
+    if (isKeyDown(key)) {
+        m_held.insert(key);
+        m_heldPoll->start();
+    }
     return ref;
 }
 

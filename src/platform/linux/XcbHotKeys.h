@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <map>
 #include <set>
 #include <vector>
@@ -78,6 +79,8 @@ private:
     // keyboard), which means the release reaches someone else: the key's state
     // is polled until it is up.
     void pollHeldKeys();
+    std::optional<std::array<quint8, 32>> keysDown(); // one bit per X key code
+    bool isKeyDown(quint8 key);
     std::set<quint8> m_held;
     QTimer* m_heldPoll = nullptr;
 };
