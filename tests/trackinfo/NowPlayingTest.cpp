@@ -227,6 +227,7 @@ TEST(FetchNowPlayingOverLoopback, DecodesWhateverTheStatusAndRefusesPagesAndFail
     const QString base = QStringLiteral("/data/v2/playlist/now/");
     ASSERT_TRUE(broadcaster.setRecord(base + "vltava.json", Broadcaster::nowPlaying("Vivoz", "Hello (Live)")));
     ASSERT_TRUE(broadcaster.setRecord(base + "404.json", Broadcaster::nowPlaying("A", "B (Radio Edit)"), 404));
+    ASSERT_TRUE(broadcaster.setRecord(base + "500.json", Broadcaster::nowPlaying("C", "D"), 500));
     ASSERT_TRUE(broadcaster.set(base + "html.json", {{"text", "<html><body>Service unavailable</body></html>"},
                                                      {"status", 503}, {"contentType", "text/html"}}));
     ASSERT_TRUE(broadcaster.set(base + "html200.json", {{"text", "<!DOCTYPE html><html></html>"}, {"contentType", "text/html"}}));
@@ -235,6 +236,7 @@ TEST(FetchNowPlayingOverLoopback, DecodesWhateverTheStatusAndRefusesPagesAndFail
 
     EXPECT_EQ(fetchOver(broadcaster.url(base + "vltava.json")), (Song{"Vivoz", "Hello", QStringLiteral("Live")}));
     EXPECT_EQ(fetchOver(broadcaster.url(base + "404.json")), (Song{"A", "B", std::nullopt}));
+    EXPECT_EQ(fetchOver(broadcaster.url(base + "500.json")), (Song{"C", "D", std::nullopt}));
     EXPECT_EQ(fetchOver(broadcaster.url(base + "html.json")), std::nullopt);
     EXPECT_EQ(fetchOver(broadcaster.url(base + "html200.json")), std::nullopt);
     EXPECT_EQ(fetchOver(broadcaster.url(base + "cut.json")), std::nullopt);

@@ -102,15 +102,15 @@ void BoottimeScheduler::cancel(Token token)
 
 void BoottimeScheduler::arm()
 {
-    itimerspec spec{};
+    itimerspec expiry{};
     if (!m_timers.empty()) {
         // An absolute deadline: a suspend between arming and expiry shortens
         // the wait instead of restarting it.
         const std::int64_t deadline = std::max<std::int64_t>(1, m_timers.begin()->first.first);
-        spec.it_value.tv_sec = deadline / 1'000'000'000;
-        spec.it_value.tv_nsec = deadline % 1'000'000'000;
+        expiry.it_value.tv_sec = deadline / 1'000'000'000;
+        expiry.it_value.tv_nsec = deadline % 1'000'000'000;
     }
-    if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr) != 0)
+    if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &expiry, nullptr) != 0)
         qCWarning(lcVelmora).noquote() << "timerfd_settime failed:" << std::strerror(errno);
 }
 

@@ -23,8 +23,23 @@ bool isRedirect(int status) { return status == 301 || status == 302 || status ==
 // They are answers, not failures: the body came and is the caller's to judge.
 bool isStatusError(QNetworkReply::NetworkError error)
 {
-    const int code = int(error);
-    return (code >= 201 && code <= 299) || (code >= 301 && code <= 399) || (code >= 401 && code <= 499);
+    switch (error) {
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::UnknownContentError:
+    case QNetworkReply::ProtocolInvalidOperationError: // 400
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError:
+        return true;
+    default:
+        return false; // transport and protocol failures, time-outs, cancellation
+    }
 }
 
 // One transfer. It owns its reply; every path out (finish, cancel) drops the
