@@ -167,3 +167,40 @@ TEST_F(TrayApplication, WithoutATrayItKeepsRunningAndLogsOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TrayApplication, WithoutASessionBusALockFileKeepsOneInstance)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+    velmora.setProcessEnvironment(env);
+    velmora.setProcessChannelMode(QProcess::MergedChannels);
+    velmora.start(binary, {});
+    ASSERT_TRUE(velmora.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([] { return trayIcon().has_value(); }, 15000)) << velmora.readAll().toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(binary, {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError()).contains("velmora: Velmora is already running"));
+    EXPECT_EQ(velmora.state(), QProcess::Running);
+}
+
+TEST(TrayApplicationStart, WithoutADisplayItSaysSo)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VELMORA_BINARY_DIR "/velmora"), {});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("velmora: no X display"));
+}
+
+} // namespace
