@@ -1,0 +1,96 @@
+// The real application on the test's private session bus: its MPRIS player
+// is there from the start and the media commands drive its radio.
+#include "DBusClients.h"
+#include "support/Broadcaster.h"
+#include "support/EventLoop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using test::Broadcaster;
+
+class ApplicationMpris : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (app.state() != QProcess::NotRunning) {
+            app.terminate();
+            if (!app.waitForFinished(5000))
+                app.kill();
+            app.waitForFinished(3000);
+        }
+    }
+
+    QProcess app;
+};
+
+TEST_F(ApplicationMpris, MediaKeysReachTheRadioFromTheStart)
+{
+    const QString binary = QStringLiteral(VELMORA_BINARY_DIR "/velmora");
+    ASSERT_TRUE(QFileInfo(binary).isExecutable()) << binary.toStdString();
+    const QString devinPath = QStringLiteral("/Devin_128.mp3");
+    Broadcaster broadcaster(
+        {{"paths", QJsonObject{{devinPath, Broadcaster::stream(QStringLiteral("tone-440-128.mp3"), {}, 16000, true)}}}});
+    ASSERT_TRUE(broadcaster.isRunning()) << broadcaster.errorText().toStdString();
+
+    // The application's own configuration, pointed at the broadcaster.
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString base = broadcaster.baseUrl().toString();
+    const QJsonObject preferences{{"slovakStreamBase", base},
+                                  {"czechStreamBase", base},
+                                  {"nowPlayingServiceBase", base},
+                                  {"audioSink", "fakesink sync=true"},
+                                  {"lastStation", "devin"}};
+    ASSERT_TRUE(QDir().mkpath(config.filePath(QStringLiteral("velmora"))));
+    QFile file(config.filePath(QStringLiteral("velmora/preferences.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(preferences).toJson());
+    file.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(binary, {});
+    ASSERT_TRUE(app.waitForStarted(5000));
+
+    ASSERT_TRUE(test::waitUntil(
+        [] { return test::runClient(QStringLiteral("playerctl"), {QStringLiteral("--list-all")}).out.contains(u"velmora"); },
+        15000))
+        << app.readAll().toStdString();
+    EXPECT_EQ(test::mprisProperty("org.mpris.MediaPlayer2.Player", "CanPlay"), QStringLiteral("boolean true"));
+    // Nothing is published before the first start or stop.
+    EXPECT_EQ(test::playerctl({QStringLiteral("status")}), QStringLiteral("Stopped"));
+    EXPECT_EQ(test::metadata("xesam:title"), std::nullopt);
+    EXPECT_EQ(broadcaster.connectionCount(devinPath), 0);
+
+    // The media key starts the remembered station...
+    test::playerctl({QStringLiteral("play-pause")});
+    EXPECT_TRUE(test::waitUntil([] { return test::nowPlayingLine() == u"Playing|Devín|Playlist not available"; }))
+        << test::nowPlayingLine().toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return broadcaster.connectionCount(devinPath) == 1; }));
+    const std::optional<QString> artUrl = test::metadata("mpris:artUrl");
+    ASSERT_TRUE(artUrl);
+    EXPECT_TRUE(QFileInfo::exists(QUrl(*artUrl).toLocalFile())) << artUrl->toStdString();
+
+    // ...and stops it again.
+    test::playerctl({QStringLiteral("play-pause")});
+    EXPECT_TRUE(test::waitUntil([] { return test::nowPlayingLine() == u"Stopped|Devín|Tap to play"; }))
+        << test::nowPlayingLine().toStdString();
+    EXPECT_TRUE(broadcaster.waitUntilClosed(devinPath));
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+} // namespace
+} // namespace velmora
