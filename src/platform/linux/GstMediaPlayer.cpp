@@ -18,11 +18,6 @@ namespace linux_ {
 
 namespace {
 
-// Compressed audio held between the network thread and the decoder: about
-// four seconds of a 128 kbit/s stream, so a short network hiccup does not
-// starve the output, and a bound on what a fast server can push at us.
-constexpr guint queueBytes = 64 * 1024;
-
 // The decoders we prefer. By rank GStreamer would take libav's (avdec_mp3,
 // avdec_aac), which cost several times the CPU and memory for the same sound.
 void preferDecoders()
@@ -176,12 +171,11 @@ GstElement* GstMediaPlayer::build(const QUrl& url, bool observeTitles, QString* 
     }
 
     GstElement* source = makeElement("souphttpsrc", error);
-    GstElement* queue = makeElement("queue", error);
     GstElement* decoder = makeElement("decodebin", error);
     GstElement* convert = makeElement("audioconvert", error);
     GstElement* resample = makeElement("audioresample", error);
     GstElement* sink = error->isEmpty() ? makeSink(error) : nullptr;
-    GstElement* elements[] = {source, queue, decoder, convert, resample, sink};
+    GstElement* elements[] = {source, decoder, convert, resample, sink};
     if (!error->isEmpty()) {
         for (GstElement* element : elements) {
             if (element)
@@ -195,12 +189,11 @@ GstElement* GstMediaPlayer::build(const QUrl& url, bool observeTitles, QString* 
     const QByteArray location = url.toString(QUrl::FullyEncoded).toUtf8();
     g_object_set(source, "location", location.constData(), "iradio-mode", gboolean(observeTitles), "retries", 0,
                  nullptr);
-    g_object_set(queue, "max-size-buffers", 0u, "max-size-time", guint64(0), "max-size-bytes", queueBytes, nullptr);
     g_signal_connect(decoder, "pad-added", G_CALLBACK(linkDecodedPad), convert);
 
     GstElement* pipeline = gst_pipeline_new(nullptr);
-    gst_bin_add_many(GST_BIN(pipeline), source, queue, decoder, convert, resample, sink, nullptr);
-    if (!gst_element_link_many(source, queue, decoder, nullptr) || !gst_element_link_many(convert, resample, sink, nullptr)) {
+    gst_bin_add_many(GST_BIN(pipeline), source, decoder, convert, resample, sink, nullptr);
+    if (!gst_element_link(source, decoder) || !gst_element_link_many(convert, resample, sink, nullptr)) {
         *error = QStringLiteral("the audio pipeline cannot be linked");
         gst_object_unref(pipeline);
         return nullptr;

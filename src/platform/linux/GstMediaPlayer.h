@@ -13,10 +13,13 @@ namespace velmora::platform::linux_ {
 
 // The audio player on GStreamer. Each `play` builds its own small pipeline
 //
-//   souphttpsrc ! queue ! decodebin ! audioconvert ! audioresample ! <sink>
+//   souphttpsrc ! decodebin ! audioconvert ! audioresample ! <sink>
 //
 // rather than `playbin`: we need no video, volume or seeking, and playbin's
-// own machinery costs several times the CPU and memory of decoding. The sink
+// own machinery costs several times the CPU and memory of decoding. There is
+// no queue between the network and the decoder: it doubled the CPU time (a
+// thread hand-over for every small network read) and buys nothing against
+// jitter that the socket's own buffer does not already give. The sink
 // is the `audioSink` setting (a sink description) or, when that is empty,
 // `autoaudiosink`. Each pipeline's bus is watched on the main loop (Qt's
 // dispatcher is GLib's, so the watch runs there); the watch carries the
