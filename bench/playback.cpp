@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -60,6 +61,20 @@ long currentRssKiB()
     return -1;
 }
 
+// GStreamer plugins mapped into this process.
+int loadedPlugins()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    QSet<QByteArray> files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        if (line.contains("/gstreamer-1.0/libgst"))
+            files.insert(line.mid(line.indexOf('/')));
+    }
+    return int(files.size());
+}
+
 // The hidden child mode: plays `url` through Player for `seconds` and prints
 // what it saw.
 int runChild(int argc, char** argv)
@@ -94,6 +109,9 @@ int runChild(int argc, char** argv)
         player.stop();
         app.quit();
     });
+    // A player that has not played yet must carry none of GStreamer's weight.
+    std::printf("plugins-before-play %d\n", loadedPlugins());
+    std::fflush(stdout);
     sincePlay.start();
     player.play(url, true);
     return app.exec();
@@ -253,6 +271,7 @@ int main(int argc, char** argv)
     }
 
     std::vector<double> playerLaunch, playerInternal, refLaunch;
+    int pluginsBeforePlay = -1;
     for (int i = 0; i < starts; ++i) {
         const Run player = spawn({self, "--child", url, "1.5"}, 6, [](const std::string& out) {
             return out.find("audio ") != std::string::npos;
@@ -268,6 +287,8 @@ int main(int argc, char** argv)
             playerLaunch.push_back(*player.audioAfterLaunch);
         if (const auto internal = childAudio(player.output))
             playerInternal.push_back(*internal);
+        if (const auto at = player.output.find("plugins-before-play "); at != std::string::npos)
+            pluginsBeforePlay = std::max(pluginsBeforePlay, std::stoi(player.output.substr(at + 20)));
         if (reference.audioAfterLaunch)
             refLaunch.push_back(*reference.audioAfterLaunch);
     }
@@ -292,6 +313,7 @@ int main(int argc, char** argv)
     std::printf("%-34s %10.1f %10.1f %8.2f\n", "peak RSS MiB", rssP, rssR, rssP / rssR);
     std::printf("%-34s %10.3f %10.3f %8.2f\n", "launch to audio s", audioP, audioR, audioP / audioR);
     std::printf("%-34s %10.3f\n", "  of which play() to audio s", median(playerInternal));
+    std::printf("GStreamer plugins loaded before the first play: %d\n", pluginsBeforePlay);
     std::printf("title flood: %d titles reported, RSS %.1f MiB after 3 s, %.1f MiB at the end\n", floodTitlesSeen,
                 double(rssEarly) / 1024.0, double(rssEnd) / 1024.0);
     return 0;
