@@ -110,9 +110,11 @@ TEST(Demo, VelmoraFindsTheSongsOnAir)
         demo.setProcessEnvironment(env);
         demo.start("sh", {VELMORA_SOURCE_DIR "/scripts/demo", "--", "now", c.station});
         ASSERT_TRUE(demo.waitForFinished(60000));
-        EXPECT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
-        QStringList lines = QString::fromUtf8(demo.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        lines.removeIf([](const QString& line) { return line.startsWith("demo: "); });
+        const QString errors = QString::fromUtf8(demo.readAllStandardError());
+        EXPECT_EQ(demo.exitCode(), 0) << errors.toStdString();
+        // The demo's own lines go to standard error: a script reads the song alone.
+        EXPECT_TRUE(errors.contains("demo: broadcaster on http://127.0.0.1:")) << errors.toStdString();
+        const QStringList lines = QString::fromUtf8(demo.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
         EXPECT_TRUE(c.songs.contains(lines.first())) << lines.first().toStdString();
     }
