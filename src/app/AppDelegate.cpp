@@ -78,8 +78,9 @@ void AppDelegate::applicationDidFinishLaunching()
     LaunchAtLogin::migrate();
     // 10.
     installRemoteCommands(*m_stationManager);
-    // 11. The phrases that name a station, with every station; from here on
-    //     the intents answer on the session bus.
+    // 11. The phrases that name a station, with every station. The intents
+    //     object is on the session bus already; requests that came before
+    //     now are performed once launching is done.
     VelmoraShortcuts::updateAppShortcutParameters();
 }
 

@@ -6,18 +6,15 @@
 
 #include <QDBusConnection>
 #include <QDBusPendingReply>
-#include <QDeadlineTimer>
-#include <QThread>
 
 namespace velmora::controls {
 namespace {
 
 constexpr char serviceName[] = "app.velmora.Velmora";
 constexpr char objectPath[] = "/app/velmora/Velmora";
-// Activation included: the bus starts Velmora and waits for it.
+// Activation included: the bus starts Velmora and waits for it. Velmora
+// exports its object before it owns its name, so one call is enough.
 constexpr int callTimeoutMs = 30000;
-// A just-started Velmora owns its name a moment before it exports its object.
-constexpr int startupGraceMs = 10000;
 
 } // namespace
 
@@ -42,22 +39,13 @@ bool RadioControl::press(QString* error)
     }
     ControlIntentsProxy velmora(QLatin1String(serviceName), QLatin1String(objectPath), bus);
     velmora.setTimeout(callTimeoutMs);
-    const QDeadlineTimer deadline(startupGraceMs);
-    for (;;) {
-        QDBusPendingReply<> reply = velmora.Perform(QLatin1String(ToggleRadioIntent::name), {});
-        reply.waitForFinished();
-        if (!reply.isError())
-            break;
-        const auto type = reply.error().type();
-        const bool starting = type == QDBusError::UnknownObject || type == QDBusError::UnknownInterface
-            || type == QDBusError::UnknownMethod;
-        if (!starting || deadline.hasExpired()) {
-            *error = type == QDBusError::ServiceUnknown
-                ? QStringLiteral("Velmora is not running and the session bus cannot start it")
-                : QStringLiteral("Velmora could not be reached: ") + reply.error().message();
-            return false;
-        }
-        QThread::msleep(100);
+    QDBusPendingReply<> reply = velmora.Perform(QLatin1String(ToggleRadioIntent::name), {});
+    reply.waitForFinished();
+    if (reply.isError()) {
+        *error = reply.error().type() == QDBusError::ServiceUnknown
+            ? QStringLiteral("Velmora is not running and the session bus cannot start it")
+            : QStringLiteral("Velmora could not be reached: ") + reply.error().message();
+        return false;
     }
     return ToggleRadioIntent().perform();
 }

@@ -14,7 +14,9 @@ inline constexpr const char* applicationBusName = "app.velmora.Velmora";
 // X11, or XWayland on a Wayland session), which keeps running when a window
 // closes; makes sure this is the session's only instance (a second start
 // prints one line and returns 0); then calls `launch`, keeps what it returns
-// alive while the event loop runs, and returns the loop's exit status.
+// alive while the event loop runs, and returns the loop's exit status. The
+// intents are reachable from before the bus name is owned; requests that come
+// while `launch` runs are performed once it has returned.
 using LaunchFunction = std::function<std::unique_ptr<QObject>()>;
 int applicationMain(int argc, char** argv, const LaunchFunction& launch);
 

@@ -105,8 +105,35 @@ void IntentCenter::updateAppShortcutParameters(const AppShortcutsProvider& provi
             expand(shortcut, phrase, 0, {}, m_phrases);
         }
     }
+    serve();
+}
+
+bool IntentCenter::serve()
+{
     if (!m_serving)
         m_serving = IntentService::shared().serve(*this);
+    return m_serving;
+}
+
+void IntentCenter::beginLaunching() { m_launching = true; }
+
+bool IntentCenter::hold(std::function<void()> request)
+{
+    if (!m_launching)
+        return false;
+    m_held.append(std::move(request));
+    return true;
+}
+
+void IntentCenter::finishLaunching()
+{
+    // A held request may spin the event loop and let another one in: it
+    // queues behind those already held.
+    while (!m_held.isEmpty()) {
+        const std::function<void()> request = m_held.takeFirst();
+        request();
+    }
+    m_launching = false;
 }
 
 void IntentCenter::reset()
@@ -114,6 +141,8 @@ void IntentCenter::reset()
     m_shortcuts.clear();
     m_phrases.clear();
     m_serving = false;
+    m_launching = false;
+    m_held.clear();
 }
 
 std::optional<IntentType> IntentCenter::intentType(const QString& name) const

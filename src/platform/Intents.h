@@ -194,8 +194,21 @@ public:
     // Takes the provider's shortcuts (and through them the intents, their
     // parameters and entity types), fills the phrases' parameters with each
     // type's suggested entities, and starts answering requests from outside
-    // the process (IntentService::serve), once.
+    // the process (serve), once.
     void updateAppShortcutParameters(const AppShortcutsProvider& provider);
+    // Makes the center reachable from outside (IntentService::serve) unless it
+    // already is; false when it cannot be.
+    bool serve();
+
+    // While the application launches, requests from outside wait: the
+    // transport offers each to `hold`, which keeps it while launching and
+    // returns false otherwise (the request then runs at once). Once launched,
+    // the held requests run in their order of arrival. Not launching is the
+    // default.
+    void beginLaunching();
+    bool hold(std::function<void()> request);
+    void finishLaunching();
+    bool isLaunching() const { return m_launching; }
 
     // A request by intent name; each parameter given as an entity identifier or
     // as text that the entity's query resolves (an exact title, else the one
@@ -220,11 +233,14 @@ private:
     QList<AppShortcut> m_shortcuts;
     QList<ShortcutPhrase> m_phrases;
     bool m_serving = false;
+    bool m_launching = false;
+    QList<std::function<void()>> m_held;
 };
 
 // Delivery between processes. In the application, `serve` makes the center
-// reachable; elsewhere (the command line) the other operations ask the running
-// application, which the desktop starts when none runs.
+// reachable (before the application owns its bus name, so that nothing can
+// call it in between); elsewhere (the command line) the other operations ask
+// the running application, which the desktop starts when none runs.
 class IntentService : public PlatformService<IntentService> {
 public:
     static std::unique_ptr<IntentService> makeDefault();

@@ -7,6 +7,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -107,6 +108,15 @@ public:
     }
 
     CommandRun velmora(const QStringList& args) const { return test::velmora(args, environment()); }
+    // One call, no retrying; the bus starts Velmora for it when none runs.
+    QDBusMessage perform(const QString& intent) const
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(busName, QStringLiteral("/app/velmora/Velmora"),
+                                                              QStringLiteral("app.velmora.Velmora.Intents"),
+                                                              QStringLiteral("Perform"));
+        message.setArguments({intent, QVariantMap{}});
+        return connection->call(message, QDBus::Block, 30000);
+    }
     CommandRun control() const
     {
         return test::runCommand(test::builtExecutable("velmora-control"), {}, environment());
@@ -243,6 +253,28 @@ TEST_F(EndToEndTest, TheControlStartsVelmoraWhenNoneRuns)
     EXPECT_TRUE(bus.waitForStatus(QStringLiteral("Playing")));
     EXPECT_EQ(bus.mpris({QStringLiteral("metadata"), QStringLiteral("xesam:title")}), QStringLiteral("Jazz"));
     EXPECT_TRUE(test::waitUntil([&] { return broadcaster.openConnectionCount(jazzPath) == 1; }));
+}
+
+TEST_F(EndToEndTest, TheCallThatStartsVelmoraIsAnswered)
+{
+    PrivateBus bus(true);
+    ASSERT_TRUE(bus.isConnected());
+    ASSERT_FALSE(bus.velmoraRuns());
+    // The bus hands the call over the moment Velmora owns its name, long
+    // before Velmora has finished launching.
+    const QDBusMessage reply = bus.perform(QStringLiteral("ToggleRadioIntent"));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorName().toStdString() << ": "
+                                                        << reply.errorMessage().toStdString();
+    EXPECT_TRUE(bus.waitForStatus(QStringLiteral("Playing")));
+    EXPECT_TRUE(test::waitUntil([&] { return broadcaster.openConnectionCount(jazzPath) == 1; }));
+
+    // The command line likewise, on a fresh start.
+    bus.stopVelmora();
+    ASSERT_FALSE(bus.velmoraRuns());
+    EXPECT_TRUE(broadcaster.waitUntilClosed(jazzPath));
+    const CommandRun run = bus.velmora({QStringLiteral("toggle")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(bus.waitForStatus(QStringLiteral("Playing")));
 }
 
 TEST_F(EndToEndTest, WithoutActivationTheCommandLineStartsVelmoraItself)

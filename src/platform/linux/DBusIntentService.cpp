@@ -20,9 +20,6 @@ namespace {
 
 // How long a call waits for the application's reply; activation included.
 constexpr int callTimeoutMs = 30000;
-// How long calls are retried while a just-started application has its name but
-// not yet its object.
-constexpr int startupGraceMs = 10000;
 
 void registerTypes()
 {
@@ -31,12 +28,6 @@ void registerTypes()
         return true;
     }();
     Q_UNUSED(once);
-}
-
-bool stillStarting(QDBusError::ErrorType type)
-{
-    return type == QDBusError::UnknownObject || type == QDBusError::UnknownInterface
-        || type == QDBusError::UnknownMethod;
 }
 
 IntentReply failureFrom(const QDBusError& error)
@@ -62,24 +53,28 @@ IntentReply failureFrom(const QDBusError& error)
     }
 }
 
-// Calls until the application answers, retrying while it is still starting.
+// The application exports its object before it owns its name, so whoever
+// answers to the name answers the call: no retrying.
 template <class Call, class Take>
 IntentReply callApplication(Call&& call, Take&& take)
 {
-    const QDeadlineTimer deadline(startupGraceMs);
-    for (;;) {
-        auto pending = call();
-        pending.waitForFinished();
-        if (!pending.isError()) {
-            IntentReply reply;
-            take(pending, reply);
-            return reply;
-        }
-        if (!stillStarting(pending.error().type()) || deadline.hasExpired())
-            return failureFrom(pending.error());
-        QThread::msleep(100);
-    }
+    auto pending = call();
+    pending.waitForFinished();
+    if (pending.isError())
+        return failureFrom(pending.error());
+    IntentReply reply;
+    take(pending, reply);
+    return reply;
 }
+
+QDBusMessage errorReply(const QDBusMessage& call, const IntentReply& reply)
+{
+    return call.createErrorReply(QLatin1String(intentsErrorPrefix) + reply.error, reply.message);
+}
+
+QVariantList noArguments(const IntentReply&) { return {}; }
+QVariantList valueArgument(const IntentReply& reply) { return {reply.value}; }
+QVariantList itemsArgument(const IntentReply& reply) { return {QVariant::fromValue(reply.items)}; }
 
 } // namespace
 
@@ -88,10 +83,23 @@ IntentsObject::IntentsObject(IntentCenter& center, QObject* parent)
 {
 }
 
-void IntentsObject::answer(const IntentReply& reply)
+IntentReply IntentsObject::handle(std::function<IntentReply()> request, ReplyArguments arguments)
 {
+    if (calledFromDBus()) {
+        const QDBusMessage call = message();
+        const QDBusConnection bus = connection();
+        if (m_center.hold([call, bus, request, arguments] {
+                const IntentReply reply = request();
+                QDBusConnection(bus).send(reply.ok() ? call.createReply(arguments(reply)) : errorReply(call, reply));
+            })) {
+            setDelayedReply(true);
+            return {};
+        }
+    }
+    const IntentReply reply = request();
     if (!reply.ok() && calledFromDBus())
         sendErrorReply(QLatin1String(intentsErrorPrefix) + reply.error, reply.message);
+    return reply;
 }
 
 void IntentsObject::Perform(const QString& intent, const QVariantMap& parameters)
@@ -102,35 +110,27 @@ void IntentsObject::Perform(const QString& intent, const QVariantMap& parameters
         const QVariant& v = *it;
         plain.insert(it.key(), v.canConvert<QDBusVariant>() ? v.value<QDBusVariant>().variant() : v);
     }
-    answer(m_center.perform(intent, plain));
+    handle([center = &m_center, intent, plain] { return center->perform(intent, plain); }, noArguments);
 }
 
 QString IntentsObject::PerformPhrase(const QString& phrase)
 {
-    const IntentReply reply = m_center.performPhrase(phrase);
-    answer(reply);
-    return reply.value;
+    return handle([center = &m_center, phrase] { return center->performPhrase(phrase); }, valueArgument).value;
 }
 
 QList<QVariantMap> IntentsObject::SuggestedEntities(const QString& type)
 {
-    const IntentReply reply = m_center.entities(type, std::nullopt);
-    answer(reply);
-    return reply.items;
+    return handle([center = &m_center, type] { return center->entities(type, std::nullopt); }, itemsArgument).items;
 }
 
 QList<QVariantMap> IntentsObject::EntitiesMatching(const QString& type, const QString& text)
 {
-    const IntentReply reply = m_center.entities(type, text);
-    answer(reply);
-    return reply.items;
+    return handle([center = &m_center, type, text] { return center->entities(type, text); }, itemsArgument).items;
 }
 
 QList<QVariantMap> IntentsObject::Shortcuts()
 {
-    const IntentReply reply = m_center.shortcuts();
-    answer(reply);
-    return reply.items;
+    return handle([center = &m_center] { return center->shortcuts(); }, itemsArgument).items;
 }
 
 DBusIntentService::DBusIntentService(std::optional<QDBusConnection> connection)

@@ -6,6 +6,7 @@
 #include <QDBusContext>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class IntentsProxy;
@@ -31,17 +32,18 @@ public:
     QList<QVariantMap> Shortcuts();
 
 private:
-    // Turns a failed reply into the D-Bus error reply.
-    void answer(const IntentReply& reply);
+    // The reply's out arguments on the bus.
+    using ReplyArguments = QVariantList (*)(const IntentReply&);
+    // Answers now, or, while the application is still launching, holds the
+    // call and answers it once launching is done.
+    IntentReply handle(std::function<IntentReply()> request, ReplyArguments arguments);
 
     IntentCenter& m_center;
 };
 
 // Serves the center on the session bus (the bus name itself belongs to the
-// application's single-instance code) and calls a running application from
-// outside. Calls made before the application has exported its object are
-// retried for a while: a freshly activated application owns its name a moment
-// before it answers.
+// application's single-instance code, which exports the object first) and
+// calls a running application from outside.
 class DBusIntentService final : public IntentService {
 public:
     // `connection` unset: the session bus.

@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/Intents.h"
 #include "platform/Log.h"
 #include "platform/StatusItem.h"
 
@@ -25,6 +26,10 @@ Claim claimInstance(std::optional<QLockFile>& lockFile)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && bus.interface()) {
+        // The intents object goes on the bus first: the bus hands a call that
+        // started us (activation) to the name's new owner at once, and the
+        // object holds such calls until launching is done.
+        IntentCenter::shared().serve();
         const auto reply = bus.interface()->registerService(QString::fromLatin1(applicationBusName),
                                                             QDBusConnectionInterface::DontQueueService,
                                                             QDBusConnectionInterface::DontAllowReplacement);
@@ -64,12 +69,15 @@ int applicationMain(int argc, char** argv, const LaunchFunction& launch)
         QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     QApplication::setWindowIcon(applicationImage(QStringLiteral("AppIcon")));
 
+    IntentCenter& intents = IntentCenter::shared();
+    intents.beginLaunching();
     std::optional<QLockFile> lockFile;
     if (claimInstance(lockFile) == Claim::taken) {
         std::fputs("velmora: Velmora is already running\n", stderr);
         return 0;
     }
     const std::unique_ptr<QObject> delegate = launch();
+    intents.finishLaunching();
     return QApplication::exec();
 }
 
