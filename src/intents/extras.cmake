@@ -21,10 +21,19 @@ file(READ ${intents_service_template} intents_service_text)
 string(CONFIGURE "${intents_service_text}" intents_service_build @ONLY)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/dbus-1/services/app.velmora.Velmora.service
      CONTENT "${intents_service_build}")
+# The installed copy is written when installing, so that it names the prefix
+# installed to ("cmake --install build --prefix ~/.local" included), not the
+# one configured.
 include(GNUInstallDirs)
-set(VELMORA_EXECUTABLE "${CMAKE_INSTALL_FULL_BINDIR}/velmora")
-string(CONFIGURE "${intents_service_text}" intents_service_installed @ONLY)
-file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/dbus-1/install/app.velmora.Velmora.service
-     CONTENT "${intents_service_installed}")
-install(FILES ${CMAKE_BINARY_DIR}/dbus-1/install/app.velmora.Velmora.service
+set(intents_service_installed ${CMAKE_BINARY_DIR}/dbus-1/install/app.velmora.Velmora.service)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+  set(intents_installed_bindir "${CMAKE_INSTALL_BINDIR}")
+else()
+  set(intents_installed_bindir "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
+endif()
+install(CODE "
+  set(VELMORA_EXECUTABLE \"${intents_installed_bindir}/velmora\")
+  configure_file(\"${intents_service_template}\" \"${intents_service_installed}\" @ONLY)
+")
+install(FILES ${intents_service_installed}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/services)

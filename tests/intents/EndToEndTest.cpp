@@ -10,6 +10,7 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -29,14 +30,15 @@ const QString busName = QStringLiteral("app.velmora.Velmora");
 const QString jazzPath = QStringLiteral("/jazz.mp3");
 
 // A dbus-daemon of the test's own. With `activation` its service directory is
-// the build tree's, whose activation file starts the velmora built here.
+// `serviceDir`, by default the build tree's, whose activation file starts the
+// velmora built here.
 class PrivateBus {
 public:
-    explicit PrivateBus(bool activation)
+    explicit PrivateBus(bool activation, const QString& serviceDir = QStringLiteral(VELMORA_BINARY_DIR "/dbus-1/services"))
     {
         address = QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("bus"));
         const QString services = activation
-            ? QStringLiteral("<servicedir>" VELMORA_BINARY_DIR "/dbus-1/services</servicedir>")
+            ? QStringLiteral("<servicedir>%1</servicedir>").arg(serviceDir.toHtmlEscaped())
             : QString();
         QFile config(dir.filePath(QStringLiteral("bus.conf")));
         if (!config.open(QIODevice::WriteOnly))
@@ -94,6 +96,13 @@ public:
     bool velmoraRuns() const
     {
         return connection->interface()->isServiceRegistered(busName).value();
+    }
+
+    // The program file of the Velmora that owns the name.
+    QString velmoraExecutable() const
+    {
+        const uint pid = connection->interface()->servicePid(busName).value();
+        return pid > 1 ? QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() : QString();
     }
 
     // Ends the Velmora that owns the name (started by this bus, or by a command).
@@ -295,3 +304,25 @@ TEST_F(EndToEndTest, WithoutActivationTheCommandLineStartsVelmoraItself)
 }
 
 } // namespace
+
+// Installed to a prefix of its own (as into ~/.local), the activation file
+// names the velmora of that prefix, and the bus starts that one.
+TEST_F(EndToEndTest, AnInstalledVelmoraIsStartedFromItsOwnPrefix)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const CommandRun install = test::runCommand(
+        QStringLiteral("cmake"), {QStringLiteral("--install"), QStringLiteral(VELMORA_BINARY_DIR),
+                                  QStringLiteral("--prefix"), prefix.path()});
+    ASSERT_EQ(install.exitCode, 0) << install.out.toStdString() << install.err.toStdString();
+
+    PrivateBus bus(true, prefix.filePath(QStringLiteral("share/dbus-1/services")));
+    ASSERT_TRUE(bus.isConnected());
+    ASSERT_FALSE(bus.velmoraRuns());
+    const CommandRun run =
+        test::runCommand(prefix.filePath(QStringLiteral("bin/velmora-control")), {}, bus.environment());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_TRUE(bus.velmoraRuns());
+    EXPECT_EQ(bus.velmoraExecutable(), prefix.filePath(QStringLiteral("bin/velmora")));
+    EXPECT_TRUE(bus.waitForStatus(QStringLiteral("Playing")));
+}
