@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/KeyModifiers.h"
 #include "platform/PlatformService.h"
 
 #include <QIcon>
@@ -13,16 +14,6 @@
 #include <vector>
 
 namespace velmora::platform {
-
-// Modifier bits of key equivalents and alternates. They are the same values
-// that keyboard shortcuts persist (shift, control, option = Alt, command = Super).
-namespace modifier {
-inline constexpr quint64 shift = 0x20000;
-inline constexpr quint64 control = 0x40000;
-inline constexpr quint64 option = 0x80000;
-inline constexpr quint64 command = 0x100000;
-inline constexpr quint64 all = shift | control | option | command;
-} // namespace modifier
 
 class Menu;
 

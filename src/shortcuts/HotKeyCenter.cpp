@@ -63,7 +63,7 @@ std::optional<KeyCombo> HotKeyCenter::comboFromDictionary(const QJsonObject& dic
     // The system takes the key code as an unsigned 32-bit number.
     if (*keyCode < 0 || *keyCode > qint64(std::numeric_limits<quint32>::max()) || *modifiers < 0)
         return std::nullopt;
-    return KeyCombo{*keyCode, quint64(*modifiers) & modifier::mask, characters.toString()};
+    return KeyCombo{*keyCode, quint64(*modifiers) & modifier::all, characters.toString()};
 }
 
 QJsonObject HotKeyCenter::dictionaryFromCombo(const KeyCombo& combo)

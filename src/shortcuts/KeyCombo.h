@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeyModifiers.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -19,16 +21,6 @@ inline constexpr std::array<HotKeyAction, 2> allHotKeyActions{HotKeyAction::togg
 QString rawValue(HotKeyAction action);
 // The number in the hot key ID under which the action is registered: 1 or 2.
 quint32 hotKeyIdNumber(HotKeyAction action);
-
-// Modifier bits of a combo. They are also the persisted values, so they never change.
-namespace modifier {
-inline constexpr quint64 shift = 0x20000;
-inline constexpr quint64 control = 0x40000;
-inline constexpr quint64 option = 0x80000;
-inline constexpr quint64 command = 0x100000;
-// Any modifier set taken from outside is intersected with this first.
-inline constexpr quint64 mask = shift | control | option | command;
-} // namespace modifier
 
 // Well-known virtual key codes (hardware key positions; the Linux layer maps
 // them to the keyboard's own codes).

@@ -66,7 +66,7 @@ void ShortcutRecorder::acceptCombo(const std::optional<KeyCombo>& offered)
 
 void ShortcutRecorder::recordKeyEvent(const KeyPress& event)
 {
-    const quint64 modifiers = event.modifiers & modifier::mask;
+    const quint64 modifiers = event.modifiers & modifier::all;
     if (!modifiers) {
         if (event.keyCode == keycode::deleteKey || event.keyCode == keycode::forwardDelete) {
             acceptCombo(std::nullopt);

@@ -84,7 +84,7 @@ TEST(KeyComboTest, RegistrationMask)
     EXPECT_EQ(HotKeyCenter::carbonModifiers(modifier::option), 0x800u);
     EXPECT_EQ(HotKeyCenter::carbonModifiers(modifier::shift), 0x200u);
     EXPECT_EQ(HotKeyCenter::carbonModifiers(modifier::command), 0x100u);
-    EXPECT_EQ(HotKeyCenter::carbonModifiers(modifier::mask | 0x1 | 0x200000), 0x1b00u);
+    EXPECT_EQ(HotKeyCenter::carbonModifiers(modifier::all | 0x1 | 0x200000), 0x1b00u);
 }
 
 TEST_F(HotKeyCenterTest, LoadingWithoutEntriesRegistersNothingAndReportsOnce)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace velmora {
+
+// Modifier bits of hot-key combos and menu key equivalents: shift, control,
+// option = Alt, command = Super. They are also the persisted values of the
+// shortcuts, so they never change.
+namespace modifier {
+inline constexpr quint64 shift = 0x20000;
+inline constexpr quint64 control = 0x40000;
+inline constexpr quint64 option = 0x80000;
+inline constexpr quint64 command = 0x100000;
+// Any modifier set taken from outside is intersected with this first.
+inline constexpr quint64 all = shift | control | option | command;
+} // namespace modifier
+
+namespace platform {
+namespace modifier = velmora::modifier;
+} // namespace platform
+
+} // namespace velmora
