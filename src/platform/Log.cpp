@@ -1,3 +1,5 @@
 #include "platform/Log.h"
 
-Q_LOGGING_CATEGORY(lcVelmora, "velmora")
+// Debug lines (GStreamer's own warnings about a stream, for one) are for a
+// developer who asks for them: QT_LOGGING_RULES="velmora.debug=true".
+Q_LOGGING_CATEGORY(lcVelmora, "velmora", QtInfoMsg)
