@@ -19,7 +19,9 @@ namespace velmora::platform::linux_ {
 // own machinery costs several times the CPU and memory of decoding. There is
 // no queue between the network and the decoder: it doubled the CPU time (a
 // thread hand-over for every small network read) and buys nothing against
-// jitter that the socket's own buffer does not already give. The sink
+// jitter that the socket's own buffer does not already give: what a live
+// server sends ahead on connect waits there, so a stall shorter than that
+// lead is not heard (tests/playback/JitterTest.cpp). The sink
 // is the `audioSink` setting (a sink description) or, when that is empty,
 // `autoaudiosink`. Each pipeline's bus is watched on the main loop (Qt's
 // dispatcher is GLib's, so the watch runs there); the watch carries the
