@@ -31,44 +31,59 @@ protected:
         }
     }
 
+    // Starts the real application with its own configuration, pointed at the
+    // broadcaster, and waits for its MPRIS player.
+    ::testing::AssertionResult launch(const Broadcaster& broadcaster, const QProcessEnvironment& extra = {})
+    {
+        const QString binary = QStringLiteral(VELMORA_BINARY_DIR "/velmora");
+        if (!QFileInfo(binary).isExecutable())
+            return ::testing::AssertionFailure() << binary.toStdString() << " is not built";
+        if (!config.isValid())
+            return ::testing::AssertionFailure() << "no temporary folder";
+        const QString base = broadcaster.baseUrl().toString();
+        const QJsonObject preferences{{"slovakStreamBase", base},
+                                      {"czechStreamBase", base},
+                                      {"nowPlayingServiceBase", base},
+                                      {"audioSink", "fakesink sync=true"},
+                                      {"lastStation", "devin"}};
+        QDir().mkpath(config.filePath(QStringLiteral("velmora")));
+        QFile file(config.filePath(QStringLiteral("velmora/preferences.json")));
+        if (!file.open(QIODevice::WriteOnly))
+            return ::testing::AssertionFailure() << "cannot write the preferences";
+        file.write(QJsonDocument(preferences).toJson());
+        file.close();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        for (const QString& key : extra.keys())
+            env.insert(key, extra.value(key));
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(binary, {});
+        if (!app.waitForStarted(5000))
+            return ::testing::AssertionFailure() << "velmora did not start";
+        if (!test::waitUntil(
+                [] {
+                    return test::runClient(QStringLiteral("playerctl"), {QStringLiteral("--list-all")})
+                        .out.contains(u"velmora");
+                },
+                15000))
+            return ::testing::AssertionFailure() << "no MPRIS player: " << app.readAll().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    QTemporaryDir config;
     QProcess app;
 };
 
 TEST_F(ApplicationMpris, MediaKeysReachTheRadioFromTheStart)
 {
-    const QString binary = QStringLiteral(VELMORA_BINARY_DIR "/velmora");
-    ASSERT_TRUE(QFileInfo(binary).isExecutable()) << binary.toStdString();
     const QString devinPath = QStringLiteral("/Devin_128.mp3");
     Broadcaster broadcaster(
         {{"paths", QJsonObject{{devinPath, Broadcaster::stream(QStringLiteral("tone-440-128.mp3"), {}, 16000, true)}}}});
     ASSERT_TRUE(broadcaster.isRunning()) << broadcaster.errorText().toStdString();
+    ASSERT_TRUE(launch(broadcaster));
 
-    // The application's own configuration, pointed at the broadcaster.
-    QTemporaryDir config;
-    ASSERT_TRUE(config.isValid());
-    const QString base = broadcaster.baseUrl().toString();
-    const QJsonObject preferences{{"slovakStreamBase", base},
-                                  {"czechStreamBase", base},
-                                  {"nowPlayingServiceBase", base},
-                                  {"audioSink", "fakesink sync=true"},
-                                  {"lastStation", "devin"}};
-    ASSERT_TRUE(QDir().mkpath(config.filePath(QStringLiteral("velmora"))));
-    QFile file(config.filePath(QStringLiteral("velmora/preferences.json")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument(preferences).toJson());
-    file.close();
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(binary, {});
-    ASSERT_TRUE(app.waitForStarted(5000));
-
-    ASSERT_TRUE(test::waitUntil(
-        [] { return test::runClient(QStringLiteral("playerctl"), {QStringLiteral("--list-all")}).out.contains(u"velmora"); },
-        15000))
-        << app.readAll().toStdString();
     EXPECT_EQ(test::mprisProperty("org.mpris.MediaPlayer2.Player", "CanPlay"), QStringLiteral("boolean true"));
     // Nothing is published before the first start or stop.
     EXPECT_EQ(test::playerctl({QStringLiteral("status")}), QStringLiteral("Stopped"));
@@ -90,6 +105,24 @@ TEST_F(ApplicationMpris, MediaKeysReachTheRadioFromTheStart)
         << test::nowPlayingLine().toStdString();
     EXPECT_TRUE(broadcaster.waitUntilClosed(devinPath));
     EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+// Stream titles and failures travel on the GLib main loop under Qt's event
+// loop; an environment that asks Qt for its own loop must not lose them.
+TEST_F(ApplicationMpris, TitlesArriveEvenWhenQtIsAskedNotToUseGLib)
+{
+    const QString devinPath = QStringLiteral("/Devin_128.mp3");
+    Broadcaster broadcaster({{"paths", QJsonObject{{devinPath, Broadcaster::stream(QStringLiteral("tone-440-128.mp3"),
+                                                                                   {QStringLiteral("Vivoz - Hello")},
+                                                                                   16000, true)}}}});
+    ASSERT_TRUE(broadcaster.isRunning()) << broadcaster.errorText().toStdString();
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
+    ASSERT_TRUE(launch(broadcaster, extra));
+
+    test::playerctl({QStringLiteral("play")});
+    EXPECT_TRUE(test::waitUntil([] { return test::nowPlayingLine() == u"Playing|Hello|Vivoz"; }, 15000))
+        << test::nowPlayingLine().toStdString();
 }
 
 } // namespace

@@ -161,10 +161,9 @@ bool DBusIntentService::serve(IntentCenter& center)
     if (m_object)
         return true;
     QDBusConnection bus = connection();
-    if (!bus.isConnected()) {
-        qCWarning(lcVelmora) << "No session bus; intents are not served:" << bus.lastError().message();
+    // Without a session bus the application has said so once already.
+    if (!bus.isConnected())
         return false;
-    }
     registerTypes();
     auto object = std::make_unique<IntentsObject>(center);
     new IntentsAdaptor(object.get());

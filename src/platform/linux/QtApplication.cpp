@@ -55,6 +55,9 @@ int applicationMain(int argc, char** argv, const LaunchFunction& launch)
     // The menu pops up next to the tray icon, which needs X11 (XWayland on a
     // Wayland session): Wayland gives clients no say where a popup goes.
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // GStreamer's bus watch and GIO run on the GLib main loop that Qt's event
+    // dispatcher drives; without it stream titles and failures never arrive.
+    qunsetenv("QT_NO_GLIB");
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fputs("velmora: no X display (DISPLAY is not set); the tray player needs X11 or XWayland\n", stderr);
         return 1;

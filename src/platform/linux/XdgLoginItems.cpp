@@ -123,7 +123,7 @@ LoginItems::Result XdgLoginItems::registerApp()
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Velmora\n"
-                                         "Comment=Internet radio in the tray\n"
+                                         "Comment=Slovak and Czech public radio in the tray\n"
                                          "Exec=%1\n"
                                          "Icon=velmora\n"
                                          "Terminal=false\n"
