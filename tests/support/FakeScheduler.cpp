@@ -12,8 +12,7 @@ platform::Scheduler::Token FakeScheduler::callAfter(std::chrono::milliseconds de
 {
     const Token token = m_next++;
     const std::int64_t deadline = m_nowMs + std::max<std::int64_t>(0, delay.count());
-    m_timers.emplace(Key{deadline, token}, std::move(callback));
-    m_deadlines.emplace(token, deadline);
+    m_timers.add(deadline, token, std::move(callback));
     return token;
 }
 
@@ -26,13 +25,8 @@ platform::Scheduler::Token FakeScheduler::callSoon(std::function<void()> callbac
 
 void FakeScheduler::cancel(Token token)
 {
-    if (m_soon.erase(token))
-        return;
-    const auto it = m_deadlines.find(token);
-    if (it == m_deadlines.end())
-        return;
-    m_timers.erase(Key{it->second, token});
-    m_deadlines.erase(it);
+    if (!m_soon.erase(token))
+        m_timers.cancel(token);
 }
 
 void FakeScheduler::runSoon()
@@ -47,11 +41,9 @@ void FakeScheduler::advance(double seconds)
 {
     const std::int64_t target = m_nowMs + std::llround(std::max(0.0, seconds) * 1000.0);
     runSoon();
-    while (!m_timers.empty() && m_timers.begin()->first.first <= target) {
-        auto node = m_timers.extract(m_timers.begin());
-        m_deadlines.erase(node.key().second);
-        m_nowMs = std::max(m_nowMs, node.key().first);
-        node.mapped()();
+    while (auto due = m_timers.takeDue(target)) {
+        m_nowMs = std::max(m_nowMs, due->deadline);
+        due->call();
         runSoon();
     }
     m_nowMs = target;
@@ -60,8 +52,7 @@ void FakeScheduler::advance(double seconds)
 std::vector<double> FakeScheduler::pendingDeadlines() const
 {
     std::vector<double> out;
-    for (const auto& [key, call] : m_timers)
-        out.push_back(double(key.first) / 1000.0);
+    m_timers.forEachDeadline([&](std::int64_t deadline) { out.push_back(double(deadline) / 1000.0); });
     return out;
 }
 

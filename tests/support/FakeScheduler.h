@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/DeadlineQueue.h"
 #include "platform/Scheduler.h"
 
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 namespace velmora::test {
@@ -38,12 +38,9 @@ public:
     std::size_t pendingSoon() const { return m_soon.size(); }
 
 private:
-    using Key = std::pair<std::int64_t, Token>;
-
     std::int64_t m_nowMs = 0;
     Token m_next = 1;
-    std::map<Key, std::function<void()>> m_timers;
-    std::unordered_map<Token, std::int64_t> m_deadlines;
+    platform::DeadlineQueue m_timers; // deadlines in ms on this clock
     std::map<Token, std::function<void()>> m_soon; // in order of queuing
 };
 

@@ -58,8 +58,7 @@ Scheduler::Token BoottimeScheduler::callAfter(std::chrono::milliseconds delay, s
 {
     const Token token = m_next++;
     const std::int64_t deadline = nowNs() + std::max<std::int64_t>(0, delay.count()) * 1'000'000;
-    m_timers.emplace(Key{deadline, token}, std::move(callback));
-    m_deadlines.emplace(token, deadline);
+    m_timers.add(deadline, token, std::move(callback));
     if (m_fd >= 0) {
         arm();
     } else {
@@ -91,12 +90,7 @@ void BoottimeScheduler::cancel(Token token)
 {
     if (m_soon.erase(token))
         return;
-    const auto it = m_deadlines.find(token);
-    if (it == m_deadlines.end())
-        return;
-    m_timers.erase(Key{it->second, token});
-    m_deadlines.erase(it);
-    if (m_fd >= 0)
+    if (m_timers.cancel(token) && m_fd >= 0)
         arm();
 }
 
@@ -106,7 +100,7 @@ void BoottimeScheduler::arm()
     if (!m_timers.empty()) {
         // An absolute deadline: a suspend between arming and expiry shortens
         // the wait instead of restarting it.
-        const std::int64_t deadline = std::max<std::int64_t>(1, m_timers.begin()->first.first);
+        const std::int64_t deadline = std::max<std::int64_t>(1, m_timers.earliest());
         expiry.it_value.tv_sec = deadline / 1'000'000'000;
         expiry.it_value.tv_nsec = deadline % 1'000'000'000;
     }
@@ -116,12 +110,8 @@ void BoottimeScheduler::arm()
 
 void BoottimeScheduler::fireDue()
 {
-    // One call at a time: a callback may schedule or cancel others.
-    while (!m_timers.empty() && m_timers.begin()->first.first <= nowNs()) {
-        auto node = m_timers.extract(m_timers.begin());
-        m_deadlines.erase(node.key().second);
-        node.mapped()();
-    }
+    while (auto due = m_timers.takeDue(nowNs()))
+        due->call();
     if (m_fd >= 0)
         arm();
 }

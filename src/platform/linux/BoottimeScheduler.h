@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/DeadlineQueue.h"
 #include "platform/Scheduler.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
 
-#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -25,16 +25,13 @@ public:
     void cancel(Token token) override;
 
 private:
-    using Key = std::pair<std::int64_t, Token>; // deadline in ns, then order of scheduling
-
     void arm();
     void fireDue();
 
     int m_fd = -1;
     QPointer<QSocketNotifier> m_notifier; // owned by the application object
     std::unique_ptr<QObject> m_context; // lifetime guard of queued calls
-    std::map<Key, std::function<void()>> m_timers;
-    std::unordered_map<Token, std::int64_t> m_deadlines;
+    DeadlineQueue m_timers; // deadlines in ns on CLOCK_BOOTTIME
     std::unordered_map<Token, std::function<void()>> m_soon;
     Token m_next = 1;
 };
