@@ -80,8 +80,6 @@ void Player::handleRendering(StreamId item)
 
 void Player::handleTitle(StreamId item, const QString& text)
 {
-    if (m_stream->currentStream() == 0)
-        return;
     if (item == 0 || item != m_titleItem || item != m_stream->currentStream())
         return;
     // The text is taken up in a later turn of the main loop; by then the
