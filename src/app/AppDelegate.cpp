@@ -13,16 +13,16 @@ namespace velmora {
 
 AppDelegate::AppDelegate()
 {
-    // 1. The status item with its whole menu: it is in the tray from now on.
+    // The status item with its whole menu: it is in the tray from now on.
     m_menubar = std::make_unique<Menubar>();
-    // 2. The station manager; it picks up the remembered station.
+    // The station manager; it picks up the remembered station.
     m_stationManager = std::make_unique<StationManager>();
-    // 3. The song notifier.
+    // The song notifier.
     m_songNotifier = std::make_unique<SongNotifier>();
-    // 4. The hot key center: no callbacks, not suspended, no combos yet.
+    // The hot key center: no callbacks, not suspended, no combos yet.
     m_hotKeys = std::make_unique<HotKeyCenter>();
-    // 5. No shortcuts window until it is first shown; no playing station.
-    // 6. The station manager as the intents' dependency.
+    // No shortcuts window until it is first shown; no playing station.
+    // The station manager as the intents' dependency.
     platform::AppDependencyManager::shared().add<StationManager>(
         [this]() -> StationManager& { return *m_stationManager; });
 }
@@ -39,48 +39,39 @@ AppDelegate::~AppDelegate()
 void AppDelegate::applicationDidFinishLaunching()
 {
     QPointer<AppDelegate> self(this);
-    // 1.
     m_menubar->setDelegate(this);
-    // 2.
     m_stationManager->onSongRowChange = [self](const Label& label) {
         if (self)
             self->songRowChanged(label);
     };
-    // 3.
     m_stationManager->onNewTrackID = [self](const Song& song) {
         if (self)
             self->newTrack(song);
     };
-    // 4.
     m_stationManager->onPlayingStationChange = [self](const std::optional<Station>& station) {
         if (self)
             self->playingStationChanged(station);
     };
-    // 5.
     m_hotKeys->onHotKey = [self](HotKeyAction action) {
         if (self)
             self->hotKeyPressed(action);
     };
-    // 6.
     m_hotKeys->onChange = [self] {
         if (self)
             self->hotKeysChanged();
     };
-    // 7.
     m_menubar->onMenuOpenChange = [self](bool isOpen) {
         if (self)
             self->menuOpenChanged(isOpen);
     };
-    // 8. Registers the saved combos and calls onChange, so the menu's hidden
-    //    rows get their key equivalents here already.
+    // Registers the saved combos and calls onChange, so the menu's hidden
+    // rows get their key equivalents here already.
     m_hotKeys->loadAndRegister();
-    // 9.
     LaunchAtLogin::migrate();
-    // 10.
     installRemoteCommands(*m_stationManager);
-    // 11. The phrases that name a station, with every station. The intents
-    //     object is on the session bus already; requests that came before
-    //     now are performed once launching is done.
+    // The phrases that name a station, with every station. The intents
+    // object is on the session bus already; requests that came before
+    // now are performed once launching is done.
     VelmoraShortcuts::updateAppShortcutParameters();
 }
 
@@ -94,7 +85,7 @@ void AppDelegate::playingStationChanged(const std::optional<Station>& station)
 {
     m_playingStation = station;
     m_menubar->setPlayingStation(station);
-    // 3. No stale song stays on screen once playback has stopped.
+    // No stale song stays on screen once playback has stopped.
     if (!station)
         m_songNotifier->center().removeDeliveredNotifications({SongNotifier::identifier});
 }
@@ -107,7 +98,7 @@ void AppDelegate::hotKeyPressed(HotKeyAction action)
             m_menubar->statusItem().performClick();
         return;
     case HotKeyAction::togglePlayback:
-        m_stationManager->toggleStation(m_stationManager->currentStation());
+        toggleCurrentStation();
         return;
     }
 }
