@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -251,6 +252,48 @@ TEST_F(MenuRendering, HiddenRowsAnswerTheirKeysAndThePointerChooses)
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     ASSERT_TRUE(waitUntil([&] { return !popup->isVisible(); }, 5000));
     EXPECT_EQ(delegate.calls, (QStringList{"toggle", "select:vltava"}));
+}
+
+// A held key's repeat as X sends it on a busy machine: a release and a press
+// with the same timestamp, neither flagged by Qt. Only a press at a later time
+// than the release is a new one.
+TEST_F(MenuRendering, RepeatOfAHeldComboDoesNotRunItsRow)
+{
+    Menubar menubar;
+    RecordingMenuDelegate delegate;
+    menubar.setDelegate(&delegate);
+    menubar.stopItem().setKeyEquivalent(QStringLiteral("p"));
+    menubar.stopItem().setKeyEquivalentModifierMask(platform::modifier::control | platform::modifier::option);
+    PopupMenu& popup = openMenu(menubar);
+
+    const Qt::KeyboardModifiers mods = Qt::ControlModifier | Qt::AltModifier;
+    constexpr quint32 scanCodeP = 33; // X keycode of P on the test server's keymap
+    constexpr quint32 keysymP = 0x70;
+    auto send = [&](QEvent::Type type, quint64 time, quint32 scanCode) {
+        QKeyEvent event(type, Qt::Key_P, mods, scanCode, keysymP, 0, QStringLiteral("p"));
+        event.setTimestamp(time);
+        QCoreApplication::sendEvent(&popup, &event);
+    };
+    for (quint64 time : {5000, 5033, 5066}) {
+        send(QEvent::KeyRelease, time, scanCodeP);
+        send(QEvent::KeyPress, time, scanCodeP);
+    }
+    spin(50);
+    EXPECT_TRUE(popup.isVisible()) << "repeats are no new choice";
+    EXPECT_TRUE(delegate.calls.isEmpty());
+
+    // Another key released at that time does not make a press of P a repeat.
+    send(QEvent::KeyRelease, 5100, scanCodeP + 1);
+    send(QEvent::KeyPress, 5100, scanCodeP);
+    ASSERT_TRUE(waitUntil([&] { return !popup.isVisible(); }, 5000));
+    EXPECT_EQ(delegate.calls, QStringList{"toggle"});
+
+    // Released and pressed again later: a real press.
+    PopupMenu& again = openMenu(menubar);
+    send(QEvent::KeyRelease, 6000, scanCodeP);
+    send(QEvent::KeyPress, 6040, scanCodeP);
+    ASSERT_TRUE(waitUntil([&] { return !again.isVisible(); }, 5000));
+    EXPECT_EQ(delegate.calls, (QStringList{"toggle", "toggle"}));
 }
 
 TEST_F(MenuRendering, SettingsSubmenuByKeyboard)

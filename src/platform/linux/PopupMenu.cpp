@@ -429,6 +429,8 @@ void PopupMenu::popup(const QRect& anchor)
     m_held = modifierBits(QGuiApplication::queryKeyboardModifiers());
     setCurrent(nullptr);
     m_open = true;
+    if (!m_parent)
+        m_releasedScanCode = 0;
     // The delegate refreshes rows before they are drawn.
     m_menu->willOpen();
     relayout();
@@ -605,11 +607,17 @@ void PopupMenu::keyPressEvent(QKeyEvent* event)
     setHeld(mask);
     // Key equivalents first, hidden rows included, as the menu's own keys. A
     // repeat comes from a key held since before the menu opened (the global
-    // shortcut that opened it): it is no new choice.
-    const QStringList candidates = event->isAutoRepeat()
+    // shortcut that opened it): it is no new choice. On a busy machine Qt
+    // sees the repeat's release before its press has arrived and reports
+    // both as real; the press still carries the release's key and time.
+    PopupMenu* top = root();
+    const bool repeat = event->isAutoRepeat()
+        || (event->nativeScanCode() != 0 && event->nativeScanCode() == top->m_releasedScanCode
+            && event->timestamp() == top->m_releasedAt);
+    const QStringList candidates = repeat
         ? QStringList() : keyEquivalentCandidates(event->nativeVirtualKey(), key, event->text());
     for (const QString& characters : candidates) {
-        if (MenuItem* item = root()->m_menu->itemForKeyEquivalent(characters, mask)) {
+        if (MenuItem* item = top->m_menu->itemForKeyEquivalent(characters, mask)) {
             closeAll();
             item->perform();
             return;
@@ -648,6 +656,9 @@ void PopupMenu::keyPressEvent(QKeyEvent* event)
 
 void PopupMenu::keyReleaseEvent(QKeyEvent* event)
 {
+    PopupMenu* top = root();
+    top->m_releasedScanCode = event->nativeScanCode();
+    top->m_releasedAt = event->timestamp();
     const int key = event->key();
     if (key == Qt::Key_Alt || key == Qt::Key_AltGr) {
         setHeld(m_held & ~modifier::option);

@@ -96,6 +96,11 @@ private:
     bool m_pointerActive = false;
     // Placed above its anchor: a change of height keeps the bottom edge.
     bool m_growsUp = false;
+    // The last key release seen by this menu (kept on the outermost popup):
+    // X sends a held key's repeats as a release and a press with one
+    // timestamp, which Qt only flags when both are already queued.
+    quint32 m_releasedScanCode = 0;
+    quint64 m_releasedAt = 0;
 };
 
 // The modifier bits of a Qt modifier set (Super counts as command).
