@@ -16,8 +16,7 @@ platform::NowPlayingInfo nowPlayingInfo(const Station& currentStation, const std
     // Stopped, the display invites the user to start the very station it names.
     info.artist = platform::Strings::text(isPlaying ? "playlist.not.available" : "touchbar.tap.to.play");
     if (isPlaying && song) {
-        info.title = song->version ? song->title + QStringLiteral(" (") + *song->version + QLatin1Char(')')
-                                   : song->title;
+        info.title = song->titleWithVersion();
         info.artist = song->artist.isEmpty() ? station.name : song->artist;
     }
     info.artwork = applicationArtwork();

@@ -13,9 +13,7 @@ bool SongNotifier::isOn() { return platform::Preferences::shared().boolean(prefe
 platform::NotificationContent SongNotifier::content(const Song& song, const std::optional<Station>& station)
 {
     platform::NotificationContent c;
-    c.title = song.title;
-    if (song.version)
-        c.title += QStringLiteral(" (") + *song.version + u')';
+    c.title = song.titleWithVersion();
     if (!song.artist.isEmpty()) {
         c.subtitle = song.artist;
         if (station)

@@ -76,11 +76,14 @@ QString trimmedWhiteSpace(const QString& text)
     return trimmedBy(text, isTrimmedWhiteSpace);
 }
 
+QString Song::titleWithVersion() const
+{
+    return version ? title + QStringLiteral(" (") + *version + u')' : title;
+}
+
 QString Song::displayText() const
 {
-    QString t = title;
-    if (version)
-        t += QStringLiteral(" (") + *version + u')';
+    const QString t = titleWithVersion();
     return artist.isEmpty() ? t : artist + QStringLiteral(" - ") + t;
 }
 

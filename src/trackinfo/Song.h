@@ -13,6 +13,8 @@ struct Song {
     QString title;
     std::optional<QString> version; // never present and empty
 
+    // «title (version)», or the title alone.
+    QString titleWithVersion() const;
     // «artist - title (version)» without the empty parts.
     QString displayText() const;
 
