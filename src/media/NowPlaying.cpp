@@ -10,14 +10,13 @@ namespace velmora {
 platform::NowPlayingInfo nowPlayingInfo(const Station& currentStation, const std::optional<Song>& song,
                                         bool isPlaying)
 {
-    const Station station = currentStation;
     platform::NowPlayingInfo info;
-    info.title = station.name;
+    info.title = currentStation.name;
     // Stopped, the display invites the user to start the very station it names.
     info.artist = platform::Strings::text(isPlaying ? "playlist.not.available" : "touchbar.tap.to.play");
     if (isPlaying && song) {
         info.title = song->titleWithVersion();
-        info.artist = song->artist.isEmpty() ? station.name : song->artist;
+        info.artist = song->artist.isEmpty() ? currentStation.name : song->artist;
     }
     info.artwork = applicationArtwork();
     return info;
