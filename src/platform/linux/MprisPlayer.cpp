@@ -13,7 +13,6 @@
 namespace velmora::platform::linux_ {
 namespace {
 
-const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
 // The placeholder that MPRIS reserves for "no current track".
