@@ -102,6 +102,26 @@ QByteArray syntheticAudio(qint64 size)
     return bytes;
 }
 
+// Where a timed script stands: seconds since the entry was made, wrapped at
+// its period when it repeats.
+double scriptSeconds(const QElapsedTimer& epoch, double period)
+{
+    const double t = epoch.isValid() ? epoch.elapsed() / 1000.0 : 0;
+    return period > 0 ? std::fmod(t, period) : t;
+}
+
+// The script's step that applies at `t`: the last one started by then, or the
+// first before any has. The script is not empty.
+template <class Step>
+const Step* latestStarted(const QList<Step>& script, double t)
+{
+    const Step* current = &script.first();
+    for (const Step& step : script)
+        if (step.at <= t)
+            current = &step;
+    return current;
+}
+
 } // namespace
 
 QByteArray reasonPhrase(int status)
@@ -128,28 +148,14 @@ const ScriptedBlock* Entry::blockFor(qint64 blockIndex) const
         return nullptr;
     if (perBlock)
         return &titles[int(std::min<qint64>(blockIndex, titles.size() - 1))];
-    double t = epoch.isValid() ? epoch.elapsed() / 1000.0 : 0;
-    if (period > 0)
-        t = std::fmod(t, period);
-    const ScriptedBlock* current = &titles.first();
-    for (const ScriptedBlock& b : titles)
-        if (b.at <= t)
-            current = &b;
-    return current;
+    return latestStarted(titles, scriptSeconds(epoch, period));
 }
 
 const ScriptedBody* Entry::bodyNow() const
 {
     if (bodies.isEmpty())
         return nullptr;
-    double t = epoch.isValid() ? epoch.elapsed() / 1000.0 : 0;
-    if (period > 0)
-        t = std::fmod(t, period);
-    const ScriptedBody* current = &bodies.first();
-    for (const ScriptedBody& b : bodies)
-        if (b.at <= t)
-            current = &b;
-    return current;
+    return latestStarted(bodies, scriptSeconds(epoch, period));
 }
 
 QByteArray encodeBlock(const ScriptedBlock* block)
