@@ -28,6 +28,8 @@ struct FreeDeleter {
 template <class T>
 using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
+bool isDown(const std::array<quint8, 32>& keys, quint8 key) { return keys[key / 8] & (1u << (key % 8)); }
+
 } // namespace
 
 XcbHotKeys::XcbHotKeys(const QByteArray& display)
@@ -105,7 +107,7 @@ std::optional<std::array<quint8, 32>> XcbHotKeys::keysDown()
 bool XcbHotKeys::isKeyDown(quint8 key)
 {
     const auto down = keysDown();
-    return down && ((*down)[key / 8] & (1u << (key % 8)));
+    return down && isDown(*down, key);
 }
 
 void XcbHotKeys::pollHeldKeys()
@@ -118,8 +120,7 @@ void XcbHotKeys::pollHeldKeys()
     if (!down)
         return;
     for (auto it = m_held.begin(); it != m_held.end();) {
-        const bool held = (*down)[*it / 8] & (1u << (*it % 8));
-        it = held ? std::next(it) : m_held.erase(it);
+        it = isDown(*down, *it) ? std::next(it) : m_held.erase(it);
     }
     if (m_held.empty())
         m_heldPoll->stop();
