@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QPointer>
 
+#include <algorithm>
 #include <limits>
 
 namespace velmora {
@@ -187,13 +188,11 @@ void HotKeyCenter::handleHotKey(HotKeyID id)
 {
     if (id.signature != hotKeySignature)
         return;
-    HotKeyAction action;
-    if (id.id == hotKeyIdNumber(HotKeyAction::togglePlayback))
-        action = HotKeyAction::togglePlayback;
-    else if (id.id == hotKeyIdNumber(HotKeyAction::showMenu))
-        action = HotKeyAction::showMenu;
-    else
+    const auto found = std::find_if(allHotKeyActions.begin(), allHotKeyActions.end(),
+                                    [&](HotKeyAction action) { return hotKeyIdNumber(action) == id.id; });
+    if (found == allHotKeyActions.end())
         return;
+    const HotKeyAction action = *found;
 
     // Copies: the callee may replace the callback while it runs.
     if (const auto intercept = interceptor) {
