@@ -296,6 +296,50 @@ TEST_F(MenuRendering, RepeatOfAHeldComboDoesNotRunItsRow)
     EXPECT_EQ(delegate.calls, (QStringList{"toggle", "toggle"}));
 }
 
+// The song row grows and shrinks while the menu is open (a preview, a new
+// song): the menu stays on screen and on its anchor's side, without a gap at
+// the screen's edge when it was pushed against it.
+TEST_F(MenuRendering, ChangingWidthKeepsTheMenuOnScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString longTitle = QStringLiteral("A very long song title that goes on and on and on (Extended Mix)");
+    struct Case {
+        const char* name;
+        int anchorX;
+    };
+    for (const Case& c : {Case{"left", screen.left() + 40}, Case{"right edge", screen.right() - 60}}) {
+        SCOPED_TRACE(c.name);
+        QCursor::setPos(c.anchorX, 60);
+        spin(50);
+        Menubar menubar;
+        menubar.setPlayingStation(station("jazz"));
+        menubar.setSongRow(Label::ofSong(song("Vivoz", "Hi")));
+        PopupMenu& popup = openMenu(menubar);
+        const int narrow = popup.frameGeometry().width();
+        auto placedAsAnchored = [&] {
+            const QRect g = popup.frameGeometry();
+            return g.right() <= screen.right() && g.left() >= screen.left()
+                && g.left() == std::min(c.anchorX, screen.right() + 1 - g.width());
+        };
+        EXPECT_TRUE(placedAsAnchored());
+
+        menubar.setSongRow(Label::ofSong(song("Vivoz", longTitle)));
+        ASSERT_TRUE(waitUntil([&] { return popup.frameGeometry().width() > narrow + 100; }, 5000));
+        EXPECT_TRUE(waitUntil(placedAsAnchored, 5000)) << popup.frameGeometry().left();
+
+        menubar.setSongRow(Label::ofSong(song("Vivoz", "Hi")));
+        ASSERT_TRUE(waitUntil([&] { return popup.frameGeometry().width() == narrow; }, 5000));
+        EXPECT_TRUE(waitUntil(placedAsAnchored, 5000)) << popup.frameGeometry().left();
+
+        // Longer than the screen is wide: elided, still whole on screen.
+        menubar.setSongRow(Label::ofSong(song("Vivoz", longTitle.repeated(8))));
+        ASSERT_TRUE(waitUntil([&] { return popup.frameGeometry().width() > narrow + 100; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return screen.contains(popup.frameGeometry()); }, 5000))
+            << popup.frameGeometry().left() << "," << popup.frameGeometry().width();
+        popup.closeAll();
+    }
+}
+
 TEST_F(MenuRendering, SettingsSubmenuByKeyboard)
 {
     Menubar menubar;

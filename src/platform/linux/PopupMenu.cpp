@@ -376,16 +376,47 @@ void PopupMenu::relayout()
         row->setVisible(isShown);
     }
     const QRect before = geometry();
+    // Long rows are elided rather than pushing the menu off the screen.
+    width = std::min(width, std::max(220, availableArea().width() - 2 * fw));
+    for (MenuRowWidget* row : visible)
+        row->resize(width, row->height());
     resize(width + 2 * fw, y + vPad + fw);
-    // A menu that opened above the tray icon keeps its bottom edge there.
-    if (isVisible() && m_growsUp && before.height() != height())
-        move(x(), before.bottom() + 1 - height());
+    if (isVisible()) {
+        // A menu that opened above the tray icon keeps its bottom edge there;
+        // a wider or narrower one stays on the icon's side and on screen.
+        const QRect avail = availableArea();
+        const int newY = m_growsUp && before.height() != height() ? before.bottom() + 1 - height() : this->y();
+        const int newX = before.width() != this->width() ? placedX(avail) : this->x();
+        if (newX != this->x() || newY != this->y())
+            move(newX, newY);
+    }
     if (m_current && !m_current->isVisible()) {
         MenuRowWidget* next = oldIndex >= 0 && oldIndex < int(visible.size()) ? visible[oldIndex] : nullptr;
         setCurrent(next && next->isSelectable() ? next : nullptr);
     } else if (m_current && !m_current->isSelectable()) {
         setCurrent(nullptr);
     }
+}
+
+QRect PopupMenu::availableArea() const
+{
+    QScreen* screen = QGuiApplication::screenAt(m_anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+}
+
+int PopupMenu::placedX(const QRect& avail) const
+{
+    const int w = width();
+    int x = m_anchor.left();
+    if (m_parent && m_anchor.width() > 1) {
+        // A submenu beside its row, on the left when the right has no room.
+        x = m_anchor.right() + 1;
+        if (x + w > avail.right())
+            x = m_anchor.left() - w;
+    }
+    return std::clamp(x, avail.left(), std::max(avail.left(), avail.right() + 1 - w));
 }
 
 void PopupMenu::setHeld(quint64 held)
@@ -431,32 +462,27 @@ void PopupMenu::popup(const QRect& anchor)
     m_open = true;
     if (!m_parent)
         m_releasedScanCode = 0;
+    m_anchor = anchor;
     // The delegate refreshes rows before they are drawn.
     m_menu->willOpen();
     relayout();
 
-    QScreen* screen = QGuiApplication::screenAt(anchor.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect avail = availableArea();
     const QSize size = this->size();
-    QPoint pos;
+    QPoint pos(placedX(avail), 0);
     bool growsUp = false;
     if (anchor.width() <= 1 && anchor.height() <= 1) {
-        pos = anchor.topLeft();
+        pos.ry() = anchor.top();
         if (pos.y() + size.height() > avail.bottom())
             pos.ry() -= size.height();
     } else if (m_parent) {
-        pos = QPoint(anchor.right() + 1, anchor.top() - frameWidth() - vPad);
-        if (pos.x() + size.width() > avail.right())
-            pos.rx() = anchor.left() - size.width();
+        pos.ry() = anchor.top() - frameWidth() - vPad;
     } else if (anchor.bottom() + size.height() <= avail.bottom()) {
-        pos = QPoint(anchor.left(), anchor.bottom() + 1);
+        pos.ry() = anchor.bottom() + 1;
     } else {
-        pos = QPoint(anchor.left(), anchor.top() - size.height());
+        pos.ry() = anchor.top() - size.height();
         growsUp = true;
     }
-    pos.rx() = std::clamp(pos.x(), avail.left(), std::max(avail.left(), avail.right() - size.width()));
     pos.ry() = std::clamp(pos.y(), avail.top(), std::max(avail.top(), avail.bottom() - size.height()));
     move(pos);
     m_growsUp = growsUp;

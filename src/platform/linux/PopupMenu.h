@@ -75,6 +75,9 @@ protected:
 
 private:
     void relayout();
+    QRect availableArea() const;
+    // The left edge next to the anchor for the current width, on screen.
+    int placedX(const QRect& avail) const;
     void setHeld(quint64 held);
     void setCurrent(MenuRowWidget* row);
     void moveCurrent(int step);
@@ -96,6 +99,8 @@ private:
     bool m_pointerActive = false;
     // Placed above its anchor: a change of height keeps the bottom edge.
     bool m_growsUp = false;
+    // Where it opened: a change of width places it again from there.
+    QRect m_anchor;
     // The last key release seen by this menu (kept on the outermost popup):
     // X sends a held key's repeats as a release and a press with one
     // timestamp, which Qt only flags when both are already queued.
