@@ -172,6 +172,9 @@ TEST_F(MenuRendering, PlayingSongAtHighQualityPlainAndWithAlt)
         EXPECT_FALSE(r->checked) << "copy rows show no mark";
         EXPECT_TRUE(r->value.isEmpty()) << "nor a badge";
     }
+    // The hint stays: it names the key, it is not one of the swapped rows.
+    ASSERT_NE(rowNamed(rows, text("more.actions.hint")), nullptr);
+    EXPECT_FALSE(rowNamed(rows, text("more.actions.hint"))->enabled);
     screenshot(popup, QStringLiteral("menu-playing-high-alt.png"));
 
     // Released: back to the plain rows.
