@@ -375,9 +375,10 @@ TEST_F(MenuRendering, SettingsSubmenuByPointer)
     ASSERT_NE(settingsRow, nullptr);
     const QPoint over = settingsRow->widget->mapToGlobal(settingsRow->widget->rect().center());
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(over.x()), QString::number(over.y())}));
-    ASSERT_TRUE(waitUntil([&] { return popup.openSubmenu() && popup.openSubmenu()->isVisible(); }, 5000));
+    // The submenu must be on the server before the pointer goes into it.
+    ASSERT_TRUE(waitUntil([&] { return popup.openSubmenu() && popup.openSubmenu()->isVisible()
+                                   && popup.openSubmenu()->windowHandle()->isExposed(); }, 10000));
     PopupMenu& settings = *popup.openSubmenu();
-    spin(100);
     const QList<ShownRow> subRows = shownRows(settings);
     const ShownRow* high = rowNamed(subRows, text("quality.high"));
     ASSERT_NE(high, nullptr);
@@ -386,7 +387,7 @@ TEST_F(MenuRendering, SettingsSubmenuByPointer)
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(settings.frameGeometry().left() + 10),
                          QString::number(over.y())}));
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(target.x()), QString::number(target.y())}));
-    ASSERT_TRUE(waitUntil([&] { return high->widget->isHighlighted(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return high->widget->isHighlighted(); }, 10000));
     EXPECT_TRUE(settingsRow->widget->isHighlighted()) << "the row of the open submenu stays marked";
     ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     ASSERT_TRUE(waitUntil([&] { return !popup.isVisible() && !settings.isVisible(); }, 5000));
@@ -394,14 +395,15 @@ TEST_F(MenuRendering, SettingsSubmenuByPointer)
 
     // A click outside every popup closes them and chooses nothing.
     QCursor::setPos(420, 60);
-    spin(50);
+    ASSERT_TRUE(waitUntil([] { return QCursor::pos() == QPoint(420, 60); }, 5000));
     PopupMenu& again = openMenu(menubar);
     const QList<ShownRow> rowsAgain = shownRows(again);
     const ShownRow* settingsAgain = rowNamed(rowsAgain, text("settings"));
     ASSERT_NE(settingsAgain, nullptr);
     const QPoint overAgain = settingsAgain->widget->mapToGlobal(settingsAgain->widget->rect().center());
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(overAgain.x()), QString::number(overAgain.y())}));
-    ASSERT_TRUE(waitUntil([&] { return again.openSubmenu() && again.openSubmenu()->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return again.openSubmenu() && again.openSubmenu()->isVisible()
+                                   && again.openSubmenu()->windowHandle()->isExposed(); }, 10000));
     ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QStringLiteral("1200"), QStringLiteral("780"), QStringLiteral("click"),
                          QStringLiteral("1")}));
     ASSERT_TRUE(waitUntil([&] { return !again.isVisible(); }, 5000));
