@@ -111,8 +111,8 @@ TEST(PreferencesWriter, Loop)
         list.append(QStringLiteral("entry %1 with some text to make the file longer").arg(i));
         if (list.size() > 400)
             list = {};
-        prefs.setValue(QStringLiteral("list"), list);
         prefs.setInteger(QStringLiteral("counter"), i);
+        prefs.setValue(QStringLiteral("list"), list);
     }
 }
 
@@ -120,20 +120,23 @@ TEST_F(JsonPreferencesTest, AWriterKilledAtAnyMomentLeavesAFileThatParses)
 {
     auto* rng = QRandomGenerator::global();
     for (int round = 0; round < 12; ++round) {
+        // A file of its own per round, so that every kill lands among this
+        // round's writes (the first of which already holds "counter").
+        const QString file = dir.filePath(QStringLiteral("round-%1/preferences.json").arg(round));
         QProcess writer;
         auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELMORA_PREFS_WRITER"), path());
+        env.insert(QStringLiteral("VELMORA_PREFS_WRITER"), file);
         writer.setProcessEnvironment(env);
         writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PreferencesWriter.Loop")});
         ASSERT_TRUE(writer.waitForStarted());
         // Let it get going, then kill it mid-write at a random moment.
-        while (!QFile::exists(path()))
+        while (!QFile::exists(file))
             QThread::msleep(1);
         QThread::msleep(rng->bounded(5, 60));
         ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
         writer.waitForFinished();
 
-        QFile f(path());
+        QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QJsonParseError error{};
         const auto doc = QJsonDocument::fromJson(f.readAll(), &error);
