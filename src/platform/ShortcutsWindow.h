@@ -1,26 +1,58 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-namespace velmora {
-class ShortcutRecorder;
-}
-
 namespace velmora::platform {
+
+// One key press as a recorder sees it.
+struct KeyPress {
+    qint64 keyCode = -1;   // virtual key code; -1 for a key without one
+    quint64 modifiers = 0; // modifier bits (platform/KeyModifiers.h); others are ignored
+    QString characters;    // what the key produces with no modifier applied
+};
 
 // The Keyboard Shortcuts window on screen: a small fixed-size window with one
 // row per shortcut (a label and a recorder button) and a hint line under them.
 // The logic behind it lives in ShortcutsWindowController and ShortcutRecorder.
 class ShortcutsWindow {
 public:
+    // The button on screen that a recorder drives.
+    class RecorderView {
+    public:
+        virtual ~RecorderView() = default;
+        virtual void showTitle(const QString& title) = 0;
+        // Takes the keyboard focus of its window, so that key presses reach the recorder.
+        virtual void makeFirstResponder() = 0;
+    };
+
+    // The recording logic behind one button: the button forwards its clicks,
+    // key presses and loss of focus here and shows the titles it is given.
+    class Recorder {
+    public:
+        virtual void setView(RecorderView* view) = 0;
+        virtual bool isRecording() const = 0;
+        // The button was clicked.
+        virtual void startRecording() = 0;
+        // Focus left the button for good.
+        virtual bool resignFirstResponder() = 0;
+        // A key press (not a lone modifier) while recording.
+        virtual void recordKeyEvent(const KeyPress& press) = 0;
+        // Shows the current title on the view.
+        virtual void updateTitle() = 0;
+
+    protected:
+        ~Recorder() = default;
+    };
+
     struct Row {
         QString name;  // names the row's widgets ("recorder.<name>")
         QString label;
-        ShortcutRecorder* recorder = nullptr; // not owned; outlives the window's use
+        Recorder* recorder = nullptr; // not owned; outlives the window
     };
     struct Content {
         QString title;

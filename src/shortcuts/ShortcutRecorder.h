@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ShortcutsWindow.h"
 #include "shortcuts/KeyCombo.h"
 
 #include <QObject>
@@ -10,27 +11,14 @@
 
 namespace velmora {
 
-// One key press as the recorder sees it.
-struct KeyPress {
-    qint64 keyCode = -1;     // virtual key code; -1 for a key without one
-    quint64 modifiers = 0;   // modifier bits (KeyCombo's); others are ignored
-    QString characters;      // what the key produces with no modifier applied
-};
-
-// The button on screen that a recorder drives.
-class ShortcutRecorderView {
-public:
-    virtual ~ShortcutRecorderView() = default;
-    virtual void showTitle(const QString& title) = 0;
-    // Takes the keyboard focus of its window, so that key presses reach the recorder.
-    virtual void makeFirstResponder() = 0;
-};
+using platform::KeyPress;
+using ShortcutRecorderView = platform::ShortcutsWindow::RecorderView;
 
 // The recording logic of one shortcut button: which key presses form a combo,
 // what the button says, and when recording starts and ends. The button itself
 // (a push button that forwards its clicks, key presses and focus changes here)
 // is the view.
-class ShortcutRecorder : public QObject {
+class ShortcutRecorder : public QObject, public platform::ShortcutsWindow::Recorder {
     Q_OBJECT
 public:
     explicit ShortcutRecorder(std::optional<KeyCombo> combo, QObject* parent = nullptr);
@@ -43,24 +31,24 @@ public:
     // The combo the button shows, from the next title refresh on.
     std::optional<KeyCombo> combo;
 
-    bool isRecording() const { return m_recording; }
+    bool isRecording() const override { return m_recording; }
     // Refreshes the title; reports a change of state through onRecordingChange.
     void setRecording(bool recording);
 
-    void setView(ShortcutRecorderView* view) { m_view = view; }
+    void setView(ShortcutRecorderView* view) override { m_view = view; }
 
     // The button's action: take the focus, then wait for a combo.
-    void startRecording();
+    void startRecording() override;
     // Offers a combo, or its absence to clear the shortcut.
     void acceptCombo(const std::optional<KeyCombo>& combo);
     // Focus leaves the button: recording stops.
-    bool resignFirstResponder();
+    bool resignFirstResponder() override;
     bool acceptsFirstResponder() const { return true; }
     // A key press while recording.
-    void recordKeyEvent(const KeyPress& event);
+    void recordKeyEvent(const KeyPress& event) override;
 
     QString title() const;
-    void updateTitle();
+    void updateTitle() override;
 
 private:
     bool m_recording = false;

@@ -1,6 +1,7 @@
 #include "platform/linux/QtShortcutsWindow.h"
 
 #include "platform/HotKeys.h"
+#include "platform/KeyModifiers.h"
 #include "platform/linux/VirtualKeyCodes.h"
 
 #include <QApplication>
@@ -16,7 +17,7 @@ namespace velmora::platform {
 
 namespace linux_ {
 
-RecorderButton::RecorderButton(ShortcutRecorder& recorder, QWidget* parent)
+RecorderButton::RecorderButton(ShortcutsWindow::Recorder& recorder, QWidget* parent)
     : QPushButton(parent), m_recorder(&recorder)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -30,11 +31,7 @@ RecorderButton::RecorderButton(ShortcutRecorder& recorder, QWidget* parent)
     recorder.updateTitle();
 }
 
-RecorderButton::~RecorderButton()
-{
-    if (m_recorder)
-        m_recorder->setView(nullptr);
-}
+RecorderButton::~RecorderButton() { m_recorder->setView(nullptr); }
 
 void RecorderButton::showTitle(const QString& title) { setText(title); }
 

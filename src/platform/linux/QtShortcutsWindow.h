@@ -1,9 +1,7 @@
 #pragma once
 
 #include "platform/ShortcutsWindow.h"
-#include "shortcuts/ShortcutRecorder.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -11,10 +9,10 @@ namespace velmora::platform::linux_ {
 
 // The recorder's push button: clicks start recording; while recording, every key
 // press (Tab and would-be shortcuts included) goes to the recorder and nowhere else.
-class RecorderButton final : public QPushButton, public ShortcutRecorderView {
+class RecorderButton final : public QPushButton, public ShortcutsWindow::RecorderView {
     Q_OBJECT
 public:
-    explicit RecorderButton(ShortcutRecorder& recorder, QWidget* parent = nullptr);
+    explicit RecorderButton(ShortcutsWindow::Recorder& recorder, QWidget* parent = nullptr);
     ~RecorderButton() override;
 
     void showTitle(const QString& title) override;
@@ -31,7 +29,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    QPointer<ShortcutRecorder> m_recorder;
+    ShortcutsWindow::Recorder* m_recorder; // outlives the window
 };
 
 class ShortcutsWindowWidget final : public QWidget, public ShortcutsWindow {
