@@ -154,6 +154,12 @@ TEST(Broadcaster, LoopsTheAudioFile)
     ASSERT_TRUE(b.isRunning()) << b.errorText().toStdString();
     const RawReply reply = rawGet(b.port(), "/s.mp3", false, 2 * file.size() + 500);
     EXPECT_EQ(reply.body(), file + file + file.left(500));
+
+    // Starting mid-file (mid-frame), and wrapping round to the file's start.
+    Broadcaster mid(config("/s.mp3", {{"file", "tone-440-32.mp3"}, {"paced", false}, {"startAt", 417}}));
+    ASSERT_TRUE(mid.isRunning()) << mid.errorText().toStdString();
+    const RawReply midReply = rawGet(mid.port(), "/s.mp3", false, file.size() + 100);
+    EXPECT_EQ(midReply.body(), file.mid(417) + file.left(517));
 }
 
 TEST(Broadcaster, PacedStreamsKeepToTheBitRateAndFastOnesDoNot)

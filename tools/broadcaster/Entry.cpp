@@ -174,7 +174,7 @@ std::optional<Entry> parseEntry(const QJsonObject& o, const QString& mediaDir, Q
     static const QSet<QString> known{
         "kind", "status", "reason", "statusLine", "head", "contentType", "headers",
         "raw", "rawHex", "close", "reset", "endAfter", "stallAfter", "stallHead", "delayMs", "sendBuffer",
-        "file", "audioBytes", "bitrate", "paced", "burst", "jitter", "metaint", "metaintHeader", "interleaveAlways",
+        "file", "audioBytes", "bitrate", "paced", "burst", "startAt", "jitter", "metaint", "metaintHeader", "interleaveAlways",
         "titles", "interval", "period", "advance", "repeat", "name",
         "body", "text", "hex", "bodies", "contentLength"};
     for (const QString& key : o.keys())
@@ -256,6 +256,14 @@ std::optional<Entry> parseEntry(const QJsonObject& o, const QString& mediaDir, Q
             return std::nullopt;
         }
         e.burst = o.value(QLatin1String("burst")).toInteger(0);
+        // A live server's burst comes from wherever its queue happens to be,
+        // usually not at a frame's first byte.
+        e.startAt = o.value(QLatin1String("startAt")).toInteger(0);
+        if (e.startAt < 0) {
+            fail(error, QStringLiteral("\"startAt\" cannot be negative"));
+            return std::nullopt;
+        }
+        e.startAt %= e.audio.size();
         if (o.contains(QLatin1String("jitter"))) {
             const QJsonObject jitter = o.value(QLatin1String("jitter")).toObject();
             e.jitterEveryMs = jitter.value(QLatin1String("everyMs")).toInt(0);

@@ -56,6 +56,7 @@ struct Entry {
     int bitrateKbps = 128;              // pacing rate of the audio
     bool paced = true;                  // false: as fast as the client reads
     qint64 burst = 0;                   // audio bytes sent at once before pacing starts
+    qint64 startAt = 0;                 // where in the looped audio each connection begins
     int jitterEveryMs = 0;              // every so often …
     int jitterPauseMs = 0;              // … send nothing for this long (a paced stream then catches up)
     int metaint = 16000;                // audio bytes between blocks (0: never interleave)

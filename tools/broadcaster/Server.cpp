@@ -335,6 +335,7 @@ void Connection::readRequest()
         return;
     }
     m_fixed = m_live->entry;
+    m_audioOffset = m_fixed.startAt;
     if (m_fixed.sendBuffer > 0)
         m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, m_fixed.sendBuffer);
 
