@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/StatusItem.h"
+#include "platform/linux/MenuRowWidget.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -9,38 +10,14 @@
 
 namespace velmora::platform::linux_ {
 
-class PopupMenu;
-
-// One drawn row of a popup. Its accessible name is the row's title and its
-// accessible description the subtitle (and badge), so that assistive tools
-// and tests read what is shown.
-class MenuRowWidget final : public QWidget {
-    Q_OBJECT
-public:
-    MenuRowWidget(MenuItem* item, PopupMenu* popup);
-
-    MenuItem* item() const { return m_item; }
-    bool isHighlighted() const { return m_highlighted; }
-    void setHighlighted(bool on);
-    bool isSelectable() const;
-    // Re-reads the row's texts after a change of the item.
-    void refresh();
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    MenuItem* m_item;
-    PopupMenu* m_popup;
-    bool m_highlighted = false;
-};
-
 // The program's own drawing of a menu: a popup window with one row per shown
 // item. It shows subtitles, badges, section headers, tooltips and on-state
 // images; it swaps in the Option (Alt) alternates while Alt is held; and it
 // runs the key equivalents of every row, hidden ones too.
+//
+// PopupMenu.cpp places the window and keeps its rows laid out; the rows draw
+// themselves (MenuRowWidget.cpp); PopupMenuInput.cpp answers the pointer and
+// the keyboard; MenuAccessibility.cpp is what assistive tools read.
 class PopupMenu final : public QFrame {
     Q_OBJECT
 public:
