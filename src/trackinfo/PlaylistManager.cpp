@@ -2,6 +2,7 @@
 
 #include "platform/Http.h"
 #include "platform/Scheduler.h"
+#include "trackinfo/SongText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,10 +51,14 @@ std::optional<Song> songFromNowPlaying(const QByteArray& body)
         return std::nullopt;
     if (!interpret || !track)
         return std::nullopt;
-    TitleAndVersion split = splitVersion(*track);
+    // Both names are made fit to show before anything else looks at them.
+    TitleAndVersion split = splitVersion(cleanedSongText(*track));
     if (split.version && droppedVersions().contains(split.version->toLower()))
         split.version.reset();
-    return Song{*interpret, split.title, split.version};
+    Song song{cleanedSongText(*interpret), split.title, split.version};
+    if (song.hasNoText())
+        return std::nullopt; // e.g. an empty interpret with the track «(Radio Edit)»
+    return song;
 }
 
 platform::Cancellable fetchNowPlaying(const QUrl& url, std::function<void(std::optional<Song>)> onResult)

@@ -18,13 +18,16 @@ inline constexpr std::chrono::seconds pollInterval{30};
 
 // The song that a now-playing record names: "data" must be an object whose
 // "status" is a string; "interpret" and "track" are optional strings (missing
-// or null). Only the status "onair" with both names present gives a song.
-// Anything else, including a body that is not such JSON, gives absent.
+// or null). Only the status "onair" with both names present gives a song,
+// its names cleaned (cleanedSongText), and only when some text is left
+// (Song::hasNoText). Anything else, including a body that is not such JSON,
+// gives absent.
 std::optional<Song> songFromNowPlaying(const QByteArray& body);
 
 // Fetches a now-playing record (whatever the status code) and decodes it.
 // `onResult` is called exactly once, on the main thread and never from inside
-// this call; absent on any failure, and after cancel() on a later turn.
+// this call; absent on any failure (the session's 15-second deadline for the
+// whole fetch included), and after cancel() on a later turn.
 platform::Cancellable fetchNowPlaying(const QUrl& url, std::function<void(std::optional<Song>)> onResult);
 
 // The now-playing poll of the playing station: one at a time, the first

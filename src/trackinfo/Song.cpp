@@ -1,5 +1,7 @@
 #include "trackinfo/Song.h"
 
+#include "trackinfo/SongText.h"
+
 #include <QHashFunctions>
 #include <QStringView>
 
@@ -87,6 +89,12 @@ QString Song::displayText() const
     return artist.isEmpty() ? t : artist + QStringLiteral(" - ") + t;
 }
 
+bool Song::hasNoText() const
+{
+    return trimmedWhiteSpace(artist).isEmpty() && trimmedWhiteSpace(title).isEmpty()
+        && (!version || trimmedWhiteSpace(*version).isEmpty());
+}
+
 bool operator==(const Song& a, const Song& b)
 {
     const auto same = [](const QString& x, const QString& y) { return x == y || composed(x) == composed(y); };
@@ -133,7 +141,7 @@ TitleAndVersion splitVersion(const QString& text)
 
 std::optional<Song> parseStreamTitle(const QString& streamTitle)
 {
-    QString title = streamTitle;
+    QString title = cleanedSongText(streamTitle);
     if (const auto end = bannerEnd(title))
         title = trimmedBy(QStringView(title).sliced(*end), [](QChar c) { return c == u' ' || c == u'*'; });
 
@@ -149,7 +157,8 @@ std::optional<Song> parseStreamTitle(const QString& streamTitle)
     }
 
     const QString bare = trimmedBy(title, [](QChar c) { return c == u' ' || c == u'-'; });
-    if (bare.isEmpty())
+    // Also a title of other white space only (an ideographic space) names nothing.
+    if (trimmedWhiteSpace(bare).isEmpty())
         return std::nullopt;
     return Song{QString(), bare, std::nullopt};
 }

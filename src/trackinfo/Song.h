@@ -17,6 +17,9 @@ struct Song {
     QString titleWithVersion() const;
     // «artist - title (version)» without the empty parts.
     QString displayText() const;
+    // Nothing but white space in the artist, the title and the version: such
+    // a record names no song.
+    bool hasNoText() const;
 
     // Exact and case-sensitive, but canonically equivalent texts (composed
     // and decomposed accents) are equal: broadcasters send both forms.
@@ -55,7 +58,10 @@ struct TitleAndVersion {
 // dropped from the version, an empty version is absent.
 TitleAndVersion splitVersion(const QString& text);
 
-// Turns a stream title into a song; absent when the title names none.
+// Turns a stream title into a song; absent when the title names none. The
+// title is first made fit to show (cleanedSongText: one line, no controls or
+// bidi overrides, at most maxSongTextLength code units), so every song from a
+// stream is too.
 std::optional<Song> parseStreamTitle(const QString& streamTitle);
 
 // White space as the title rules trim it: tab and the space separators

@@ -3,6 +3,10 @@
 #include "support/FakeHttp.h"
 #include "support/FakeScheduler.h"
 #include "trackinfo/PlaylistManager.h"
+#include "trackinfo/SongText.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,18 @@ TEST(NowPlayingRecord, DecodesExactlyTheRecordsThatNameASong)
         {"html page", "<!DOCTYPE html><html><body><h1>502 Bad Gateway</h1></body></html>", std::nullopt},
         {"truncated", R"j({"data":{"status":"onair","interpret":"A","track":"B")j", std::nullopt},
         {"empty body", "", std::nullopt},
+        // A record without any text names no song.
+        {"both names empty", R"j({"data":{"status":"onair","interpret":"","track":""}})j", std::nullopt},
+        {"only a dropped version", R"j({"data":{"status":"onair","interpret":"","track":"(Radio Edit)"}})j", std::nullopt},
+        {"only white space", R"j({"data":{"status":"onair","interpret":" \t","track":"\u3000( )"}})j", std::nullopt},
+        {"only a kept version", R"j({"data":{"status":"onair","interpret":"","track":"(Live)"}})j", song("", "", "Live")},
+        {"artist and a dropped version", R"j({"data":{"status":"onair","interpret":"A","track":"(Clean)"}})j", song("A", "")},
+        // Names are cleaned where they come in.
+        {"controls and line breaks", R"j({"data":{"status":"onair","interpret":"A\u001b[2J\r\nB","track":"T\u0085\u0007U (Live\u009b)"}})j",
+         song("A[2J  B", "T U", "Live")},
+        {"override dropped", R"j({"data":{"status":"onair","interpret":"\u202eA","track":"\u2067\u05e9\u05dc\u05d5\u05dd\u2069"}})j",
+         song("A", "\u2067\u05e9\u05dc\u05d5\u05dd\u2069")},
+        {"controls only", R"j({"data":{"status":"onair","interpret":"\u0000\u001b","track":"\u202e"}})j", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto decoded = songFromNowPlaying(QByteArray(c.body));
@@ -71,6 +87,15 @@ TEST(NowPlayingRecord, DecodesExactlyTheRecordsThatNameASong)
         }
     }
     EXPECT_EQ(songFromNowPlaying(R"j({"data":{"status":"onair","interpret":"","track":"News"}})j")->displayText(), "News");
+
+    // Long names are cut before anything else works on them.
+    const QString decomposed = QStringLiteral("a\u0301").repeated(200000);
+    const QJsonObject data{{"status", "onair"}, {"interpret", decomposed}, {"track", decomposed + " (Live)"}};
+    const auto bounded = songFromNowPlaying(QJsonDocument(QJsonObject{{"data", data}}).toJson());
+    ASSERT_TRUE(bounded);
+    EXPECT_EQ(bounded->artist, decomposed.left(maxSongTextLength));
+    EXPECT_EQ(bounded->title, decomposed.left(maxSongTextLength));
+    EXPECT_EQ(bounded->version, std::nullopt) << "the note lay past the bound";
 }
 
 const QByteArray recordA = R"j({"data":{"status":"onair","interpret":"A","track":"B"}})j";

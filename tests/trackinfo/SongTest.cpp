@@ -134,12 +134,21 @@ TEST(Song, ParseStreamTitle)
         {QStringLiteral("Artist - "), song("", "Artist", nullptr)},
         {QStringLiteral("Artist - (Intro)"), song("Artist", "", "Intro")},
         {QStringLiteral("Jean-Michel Jarre - Oxyg\u00e8ne"), song("Jean-Michel Jarre", "Oxyg\u00e8ne", nullptr)},
-        // The bare path trims only spaces and hyphens: tabs and other spaces stay.
-        {QStringLiteral("-\tNews -"), song("", "\tNews", nullptr)},
+        // The bare path trims only spaces and hyphens: other spaces stay (a
+        // tab has become a space before).
+        {QStringLiteral("-\tNews -"), song("", "News", nullptr)},
         {QStringLiteral("\u00a0News "), song("", "\u00a0News", nullptr)},
-        // Sides are trimmed of tab and no-break space, never of line breaks.
+        // Sides are trimmed of tab and no-break space; a line break is a space by then.
         {QStringLiteral("\tArtist\u00a0-\u2002Title\t"), song("Artist", "Title", nullptr)},
-        {QStringLiteral("Artist\n - Title"), song("Artist\n", "Title", nullptr)},
+        {QStringLiteral("Artist\n - Title"), song("Artist", "Title", nullptr)},
+        // Cleaned before anything else: controls go, line breaks are spaces,
+        // overrides go, a title of white space only names nothing.
+        {QStringLiteral("\x1b]0;owned\x07" "Artist - Title\r\nLine"), song("]0;ownedArtist", "Title  Line", nullptr)},
+        {QStringLiteral("Artist\u202e - eltiT"), song("Artist", "eltiT", nullptr)},
+        {QStringLiteral("\u2067\u05d0\u05de\u05df\u2069 - \u05e9\u05d9\u05e8 (\u202bLive\u202c)"),
+         song("\u2067\u05d0\u05de\u05df\u2069", "\u05e9\u05d9\u05e8", "Live")},
+        {QStringLiteral("\u3000"), std::nullopt},
+        {QStringLiteral("\x1b\x07\u202e"), std::nullopt},
         {QString(), std::nullopt},
         {QStringLiteral("   "), std::nullopt},
         {QStringLiteral("-"), std::nullopt},
