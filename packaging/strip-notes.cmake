@@ -1,0 +1,10 @@
+# CPack pre-build step: the installed programs are stripped already; drop the
+# compiler's note sections as well, which nothing at run time reads.
+file(GLOB_RECURSE programs LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*")
+foreach(program IN LISTS programs)
+  execute_process(COMMAND "${CPACK_VELMORA_STRIP}" --remove-section=.comment --remove-section=.note "${program}"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "could not strip ${program}")
+  endif()
+endforeach()

@@ -1,0 +1,5 @@
+# fish completion for velmora-control
+
+complete -c velmora-control -f
+complete -c velmora-control -l describe -d "Print the control's configuration"
+complete -c velmora-control -s h -l help -d 'Show the usage and exit'
