@@ -23,6 +23,11 @@ struct HttpRequest {
     // The longest wait for further data. Zero keeps the session's 15 seconds;
     // a longer value is cut to the session's, so no transfer waits longer.
     std::chrono::milliseconds timeout{0};
+    // The longest the whole transfer may take, counted from this request,
+    // however steadily data comes: past it the transfer is aborted and fails
+    // as timed out. Zero keeps the session's 15 seconds; a longer value is
+    // cut to the session's, so no transfer lasts longer.
+    std::chrono::milliseconds deadline{0};
     // The most body bytes the client holds before handing them on; the
     // connection is not read further until they are. Zero means 64 KiB.
     qint64 readBufferSize = 0;
@@ -55,8 +60,9 @@ struct HttpStreamCallbacks {
 
 // The program's one HTTP session, `sharedSession`: made on first use on the
 // main thread; no disk cache, no persistent cookies or credentials, a 15-second
-// transfer time-out, TLS certificates always verified. Cancelling a transfer
-// aborts it at once, so the server stops sending.
+// time-out for a stalled transfer and a 15-second deadline for the whole of
+// one (on the Scheduler's clock), TLS certificates always verified. Cancelling
+// a transfer aborts it at once, so the server stops sending.
 class Http : public PlatformService<Http> {
 public:
     static std::unique_ptr<Http> makeDefault();

@@ -127,6 +127,9 @@ platform::Cancellable readStreamTitle(const QUrl& url, std::function<void(std::o
     request.url = url;
     request.headers.append({QByteArrayLiteral("Icy-MetaData"), QByteArrayLiteral("1")});
     request.timeout = std::chrono::seconds(60);
+    // However the server paces its bytes, the read is over by the session's
+    // deadline, counted from here (a huge "icy-metaint" never reaches its block).
+    request.deadline = platform::Http::sessionTimeout;
     // The transport holds at most 16 chunks of unread body and reads the
     // connection no further until they are taken; a smaller buffer only costs
     // more turns of the main loop, so the abort lands later (measured).

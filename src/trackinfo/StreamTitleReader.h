@@ -58,9 +58,10 @@ QString streamTitleFromBlock(const QByteArray& block);
 // metadata, skips the audio, takes the first block's title, stops the transfer.
 // `onResult` is called exactly once, on the main thread and never from inside
 // this call: with the raw title (not trimmed; possibly empty when the block
-// had none), or absent when none could be read (transport error, time-out, a
-// missing or unusable "icy-metaint", a body ending before the block, or
-// cancel(), after which absent comes on a later turn of the main loop).
+// had none), or absent when none could be read (transport error, time-out,
+// the session's 15-second deadline for the whole read passed, a missing or
+// unusable "icy-metaint", a body ending before the block, or cancel(), after
+// which absent comes on a later turn of the main loop).
 platform::Cancellable readStreamTitle(const QUrl& url, std::function<void(std::optional<QString>)> onResult);
 
 } // namespace velmora

@@ -7,7 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QJsonArray>
 #include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +128,60 @@ TEST_F(NowCommandRun, CzechStationFromTheNowPlayingServiceAndTheRememberedDefaul
     EXPECT_EQ(noSong.status, 1);
     EXPECT_TRUE(noSong.out.isEmpty());
     EXPECT_TRUE(noSong.err.isEmpty());
+}
+
+TEST_F(NowCommandRun, HostileTextsArePrintedAsOneCleanLineAndNoTextIsNoSong)
+{
+    const QString base = QStringLiteral("/data/v2/playlist/now/");
+    ASSERT_TRUE(broadcaster.set("/Devin_32.mp3", Broadcaster::stream({}, {"\x1b]0;owned\x07\x1b[2JArtist\r\n - \u202eTitle\tTwo"})));
+    ASSERT_TRUE(broadcaster.setRecord(base + "vltava.json", Broadcaster::nowPlaying("Line\nBreak\u0085", "\u2067\u05e9\u05d9\u05e8\u2069 (Live\u202c)")));
+    ASSERT_TRUE(broadcaster.setRecord(base + "jazz.json", Broadcaster::nowPlaying("", "(Radio Edit)")));
+    ASSERT_TRUE(broadcaster.setRecord(base + "plus.json", Broadcaster::nowPlaying("\u202e", "")));
+
+    const Outcome slovak = now({"devin"});
+    EXPECT_EQ(slovak.status, 0) << slovak.err.toStdString();
+    EXPECT_EQ(slovak.out, QStringLiteral("]0;owned[2JArtist - Title Two\n"));
+    // Isolates that close stay: the right-to-left title keeps its direction.
+    const Outcome czech = now({"vltava"});
+    EXPECT_EQ(czech.status, 0) << czech.err.toStdString();
+    EXPECT_EQ(czech.out, QStringLiteral("Line Break  - \u2067\u05e9\u05d9\u05e8\u2069 (Live)\n"));
+    for (const char* station : {"jazz", "plus"}) {
+        const Outcome empty = now({station});
+        EXPECT_EQ(empty.status, 1) << station;
+        EXPECT_TRUE(empty.out.isEmpty()) << station << ": " << empty.out.toStdString();
+    }
+}
+
+TEST_F(NowCommandRun, LookupsThatNeverFinishEndAtTheirDeadline)
+{
+    // Each keeps sending, so only a deadline for the whole lookup ends it: a
+    // block due after 100 MB, a stream and a record at a byte a second.
+    const QString record = QStringLiteral("/data/v2/playlist/now/jazz.json");
+    ASSERT_TRUE(broadcaster.set("/Devin_32.mp3", {{"metaint", 100000000}, {"bitrate", 8}, {"titles", QJsonArray{"A - B"}}}));
+    ASSERT_TRUE(broadcaster.set("/FM_32.mp3", {{"metaint", 16}, {"bytesPerSecond", 1}, {"titles", QJsonArray{"A - B"}}}));
+    ASSERT_TRUE(broadcaster.set(record, {{"body", Broadcaster::nowPlaying("A", "B")}, {"bytesPerSecond", 1}}));
+    const QStringList stations{"devin", "_fm", "jazz"};
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const QString& station : stations) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        process->setProcessEnvironment(env);
+        process->start(QStringLiteral(VELMORA_BINARY_DIR "/velmora"), {"now", station});
+        runs.push_back(std::move(process));
+    }
+    // 15 seconds from the request, with room for a loaded machine.
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        QProcess& run = *runs[i];
+        ASSERT_TRUE(run.waitForFinished(45000)) << stations[int(i)].toStdString() << " never finished";
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), 1) << stations[int(i)].toStdString();
+        EXPECT_TRUE(run.readAllStandardOutput().isEmpty());
+    }
+    for (const QString& path : {QStringLiteral("/Devin_32.mp3"), QStringLiteral("/FM_32.mp3"), record}) {
+        EXPECT_TRUE(broadcaster.waitUntilClosed(path, 5000)) << path.toStdString();
+        EXPECT_EQ(broadcaster.lastConnection(path)["end"].toString(), "peer") << path.toStdString();
+    }
 }
 
 TEST_F(NowCommandRun, UnknownStationIsOneLineOnStandardError)

@@ -272,6 +272,28 @@ TEST(FetchNowPlayingOverLoopback, DecodesWhateverTheStatusAndRefusesPagesAndFail
     EXPECT_FALSE(record["requestHeaders"].toObject().contains("icy-metadata"));
 }
 
+TEST(FetchNowPlayingOverLoopback, RecordTricklingAtAByteASecondEndsAtTheDeadline)
+{
+    Broadcaster broadcaster;
+    ASSERT_TRUE(broadcaster.isRunning()) << broadcaster.errorText().toStdString();
+    ASSERT_TRUE(broadcaster.set("/slow.json", {{"body", Broadcaster::nowPlaying("A", "B")}, {"bytesPerSecond", 1}}));
+    FakeScheduler clock; // the deadline's clock, counted from the request
+    bool done = false;
+    std::optional<Song> result = song("x", "y");
+    fetchNowPlaying(broadcaster.url("/slow.json"), [&](std::optional<Song> s) {
+        done = true;
+        result = std::move(s);
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return broadcaster.bytesSent("/slow.json") > 0; }));
+    clock.advance(14.9);
+    test::spin(200);
+    EXPECT_FALSE(done);
+    clock.advance(0.2);
+    ASSERT_TRUE(test::waitUntil([&] { return done; }, 5000));
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_TRUE(broadcaster.waitUntilClosed("/slow.json", 5000));
+}
+
 TEST(FetchNowPlayingOverLoopback, EndlessBodyIsRefusedInsteadOfCollected)
 {
     Broadcaster broadcaster;

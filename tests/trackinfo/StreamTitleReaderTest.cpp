@@ -1,5 +1,6 @@
 #include "support/Broadcaster.h"
 #include "support/EventLoop.h"
+#include "support/FakeScheduler.h"
 #include "trackinfo/StreamTitleReader.h"
 
 #include <QElapsedTimer>
@@ -214,6 +215,30 @@ TEST_F(StreamTitleReaderTest, StalledBodyEndsInAbsentAfterTheSessionTimeOut)
     ASSERT_TRUE(test::waitUntil([&] { return read->done; }, 40000));
     EXPECT_EQ(read->title, std::nullopt);
     EXPECT_TRUE(broadcaster.waitUntilClosed("/stalled.mp3", 5000));
+}
+
+TEST_F(StreamTitleReaderTest, ServersThatKeepSendingAreCutOffAtTheDeadline)
+{
+    // Never silent, so no inactivity time-out helps: a block that is due only
+    // after 100 MB at 8 kbit/s, and a stream that trickles at a byte a second.
+    ASSERT_TRUE(broadcaster.set("/far.mp3", {{"metaint", 100000000}, {"bitrate", 8}, {"titles", QJsonArray{"A - B"}}}));
+    ASSERT_TRUE(broadcaster.set("/trickle.mp3", {{"metaint", 16}, {"bytesPerSecond", 1}, {"titles", QJsonArray{"A - B"}}}));
+    // The deadline runs on the scheduler's clock, counted from the request.
+    test::FakeScheduler clock;
+    const auto far = startRead(broadcaster.url("/far.mp3"));
+    const auto trickle = startRead(broadcaster.url("/trickle.mp3"));
+    ASSERT_TRUE(test::waitUntil([&] { return broadcaster.bytesSent("/far.mp3") > 1000 && broadcaster.bytesSent("/trickle.mp3") > 0; }));
+    clock.advance(14.9);
+    test::spin(200);
+    EXPECT_FALSE(far->done);
+    EXPECT_FALSE(trickle->done);
+    clock.advance(0.2);
+    ASSERT_TRUE(test::waitUntil([&] { return far->done && trickle->done; }, 5000));
+    EXPECT_EQ(far->title, std::nullopt);
+    EXPECT_EQ(trickle->title, std::nullopt);
+    EXPECT_TRUE(broadcaster.waitUntilClosed("/far.mp3", 5000));
+    EXPECT_TRUE(broadcaster.waitUntilClosed("/trickle.mp3", 5000));
+    EXPECT_EQ(far->calls + trickle->calls, 2);
 }
 
 } // namespace

@@ -174,6 +174,7 @@ std::optional<Entry> parseEntry(const QJsonObject& o, const QString& mediaDir, Q
     static const QSet<QString> known{
         "kind", "status", "reason", "statusLine", "head", "contentType", "headers",
         "raw", "rawHex", "close", "reset", "endAfter", "stallAfter", "stallHead", "delayMs", "sendBuffer",
+        "bytesPerSecond",
         "file", "audioBytes", "bitrate", "paced", "burst", "startAt", "jitter", "metaint", "metaintHeader", "interleaveAlways",
         "titles", "interval", "period", "advance", "repeat", "name",
         "body", "text", "hex", "bodies", "contentLength"};
@@ -221,6 +222,11 @@ std::optional<Entry> parseEntry(const QJsonObject& o, const QString& mediaDir, Q
     e.stallHead = o.value(QLatin1String("stallHead")).toBool();
     e.delayMs = o.value(QLatin1String("delayMs")).toInt(0);
     e.sendBuffer = o.value(QLatin1String("sendBuffer")).toInt(0);
+    e.bytesPerSecond = o.value(QLatin1String("bytesPerSecond")).toInt(0);
+    if (e.bytesPerSecond < 0) {
+        fail(error, QStringLiteral("\"bytesPerSecond\" cannot be negative"));
+        return std::nullopt;
+    }
 
     if (e.kind == Entry::Kind::stream) {
         const QString file = o.value(QLatin1String("file")).toString();

@@ -49,6 +49,7 @@ struct Entry {
     bool stallHead = false;             // send nothing at all and keep the connection open
     int delayMs = 0;                    // wait before the head
     int sendBuffer = 0;                 // SO_SNDBUF for the connection (0: system default)
+    int bytesPerSecond = 0;             // > 0: the whole body trickles at this rate (the first byte at once)
 
     // Streams.
     QByteArray audio;                   // looped audio (the file's bytes, or a synthetic pattern)

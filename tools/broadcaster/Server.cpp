@@ -412,7 +412,7 @@ void Connection::startReply()
     }
     m_bodyActive = true;
     m_bodyClock.start();
-    if (stream && (m_fixed.paced || m_fixed.jitterEveryMs > 0)) {
+    if ((stream && (m_fixed.paced || m_fixed.jitterEveryMs > 0)) || m_fixed.bytesPerSecond > 0) {
         m_pacer = new QTimer(this);
         m_pacer->setTimerType(Qt::PreciseTimer);
         connect(m_pacer, &QTimer::timeout, this, &Connection::pump);
@@ -442,6 +442,13 @@ void Connection::pump()
                 return;
             }
             max = std::min(max, m_fixed.endAfter - m_bodySent);
+        }
+        if (m_fixed.bytesPerSecond > 0) {
+            // A trickle: never silent for long, so no inactivity time-out fires.
+            const qint64 due = 1 + m_bodyClock.elapsed() * m_fixed.bytesPerSecond / 1000;
+            max = std::min(max, due - m_bodySent);
+            if (max <= 0)
+                return; // the pacer's next tick sends more
         }
         QByteArray piece;
         if (m_fixed.kind == Entry::Kind::page) {

@@ -1,5 +1,7 @@
 #include "platform/linux/QtHttp.h"
 
+#include "platform/Scheduler.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
@@ -52,11 +54,18 @@ public:
     // caller may drop its handle and still get its callbacks.
     void hold() { m_self = shared_from_this(); }
 
-    void start(QNetworkReply* reply)
+    void start(QNetworkReply* reply, std::chrono::milliseconds deadline)
     {
         hold();
         m_reply = reply;
         auto weak = weak_from_this();
+        // Qt's own time-out only notices silence; a server that trickles bytes
+        // (a stream whose first metadata block never comes, a record at one
+        // byte a second) is cut off here.
+        m_deadline = Scheduler::shared().callAfter(deadline, [weak] {
+            if (auto self = weak.lock())
+                self->expire();
+        });
         m_connections = {
             QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
                              [weak] {
@@ -96,11 +105,33 @@ public:
         auto keep = shared_from_this();
         m_done = true;
         m_callbacks = {};
+        dropDeadline();
         dropReply(true);
         m_self.reset();
     }
 
 private:
+    void expire()
+    {
+        m_deadline = 0;
+        if (m_done)
+            return;
+        auto keep = shared_from_this();
+        m_done = true;
+        auto onFinish = std::move(m_callbacks.onFinish);
+        m_callbacks = {};
+        dropReply(true);
+        m_self.reset();
+        if (onFinish)
+            onFinish(HttpError{true, QStringLiteral("the transfer passed its deadline")});
+    }
+
+    void dropDeadline()
+    {
+        if (m_deadline)
+            Scheduler::shared().cancel(std::exchange(m_deadline, 0));
+    }
+
     void dropReply(bool abort)
     {
         if (!m_reply)
@@ -177,6 +208,7 @@ private:
         m_done = true;
         auto onFinish = std::move(m_callbacks.onFinish);
         m_callbacks = {};
+        dropDeadline();
         dropReply(false);
         m_self.reset();
         if (onFinish)
@@ -189,6 +221,7 @@ private:
     bool m_done = false;
     std::shared_ptr<Transfer> m_self;
     std::array<QMetaObject::Connection, 3> m_connections;
+    Scheduler::Token m_deadline = 0;
 };
 
 } // namespace
@@ -240,10 +273,13 @@ Cancellable QtHttp::stream(const HttpRequest& request, HttpStreamCallbacks callb
         timeout = std::min(timeout, request.timeout);
     qrequest.setTransferTimeout(int(timeout.count()));
     qrequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    std::chrono::milliseconds deadline = sessionTimeout;
+    if (request.deadline.count() > 0)
+        deadline = std::min(deadline, request.deadline);
 
     QNetworkReply* reply = session().get(qrequest);
     reply->setReadBufferSize(request.readBufferSize > 0 ? request.readBufferSize : defaultReadBufferSize);
-    transfer->start(reply);
+    transfer->start(reply, deadline);
     return Cancellable([transfer] { transfer->cancel(); });
 }
 
