@@ -1,5 +1,6 @@
 #include "app/NowCommand.h"
 
+#include "platform/Intents.h"
 #include "platform/Strings.h"
 #include "trackinfo/PlaylistManager.h"
 #include "trackinfo/Song.h"
@@ -30,6 +31,9 @@ std::optional<Station> stationForCommandLine(const QString& text)
 {
     if (auto byId = stationWithId(text))
         return byId;
+    if (!platform::isSearchableText(text))
+        return std::nullopt; // no station has such a name, and folding it would take long
+
     const QString wanted = foldedForMatching(text);
     for (const Station& station : allStations()) {
         if (foldedForMatching(station.name) == wanted)

@@ -82,7 +82,7 @@ QString foldedForSearch(const QString& text)
 
 bool localizedStandardContains(const QString& haystack, const QString& needle)
 {
-    if (needle.isEmpty())
+    if (needle.isEmpty() || !isSearchableText(needle))
         return false;
     return foldedForSearch(haystack).contains(foldedForSearch(needle));
 }
@@ -200,6 +200,10 @@ IntentReply IntentCenter::perform(const QString& intent, const QVariantMap& para
                                         QStringLiteral("the parameter ") + quoted(parameter.name)
                                             + QStringLiteral(" takes text"));
         const QString text = value->toString();
+        if (!isSearchableText(text))
+            return IntentReply::failure(intent_errors::unknownEntity,
+                                        QStringLiteral("no ") + what + QStringLiteral(" matches a text of ")
+                                            + QString::number(text.size()) + QStringLiteral(" characters"));
         const EntityType& entityType = *parameter.type;
         QList<AppEntity> found = entityType.entitiesFor ? entityType.entitiesFor({text}) : QList<AppEntity>{};
         if (found.isEmpty() && entityType.entitiesMatching) {
@@ -230,6 +234,10 @@ IntentReply IntentCenter::perform(const QString& intent, const QVariantMap& para
 
 IntentReply IntentCenter::performPhrase(const QString& text)
 {
+    if (!isSearchableText(text))
+        return IntentReply::failure(intent_errors::unknownPhrase,
+                                    QStringLiteral("no shortcut phrase has ") + QString::number(text.size())
+                                        + QStringLiteral(" characters"));
     const QString key = phraseKey(text);
     if (!key.isEmpty()) {
         for (const ShortcutPhrase& phrase : m_phrases) {
@@ -254,7 +262,8 @@ IntentReply IntentCenter::entities(const QString& entityTypeName, const std::opt
         if (type->suggestedEntities)
             entities = type->suggestedEntities();
     } else if (type->entitiesMatching) {
-        entities = type->entitiesMatching(*search);
+        if (isSearchableText(*search)) // a longer text matches nothing
+            entities = type->entitiesMatching(*search);
     } else {
         return IntentReply::failure(intent_errors::invalidParameter,
                                     entityTypeName + QStringLiteral(" does not answer text searches"));

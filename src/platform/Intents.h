@@ -255,8 +255,16 @@ public:
     virtual bool waitForApplication(int timeoutMs) = 0;
 };
 
+// The longest text that may name an entity or a phrase, in UTF-16 code
+// units. Texts come from any caller on the bus and folding them (Unicode
+// compatibility decomposition) costs time quadratic in a run of combining
+// marks, so a longer text is never folded: it names nothing.
+inline constexpr qsizetype maxSearchTextLength = 1024;
+inline bool isSearchableText(const QString& text) { return text.size() <= maxSearchTextLength; }
+
 // The desktop's locale-aware standard containment test: ignores case and
-// diacritics; an empty `needle` is contained in nothing.
+// diacritics; an empty `needle`, and one longer than maxSearchTextLength, is
+// contained in nothing.
 bool localizedStandardContains(const QString& haystack, const QString& needle);
 // The form in which two texts compare ignoring case and diacritics.
 QString foldedForSearch(const QString& text);

@@ -126,6 +126,14 @@ public:
         message.setArguments({intent, QVariantMap{}});
         return connection->call(message, QDBus::Block, 30000);
     }
+    // Any method of the intents interface, waiting at most `timeoutMs`.
+    QDBusMessage call(const QString& method, const QVariantList& arguments, int timeoutMs) const
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(busName, QStringLiteral("/app/velmora/Velmora"),
+                                                              QStringLiteral("app.velmora.Velmora.Intents"), method);
+        message.setArguments(arguments);
+        return connection->call(message, QDBus::Block, timeoutMs);
+    }
     CommandRun control() const
     {
         return test::runCommand(test::builtExecutable("velmora-control"), {}, environment());
@@ -247,6 +255,43 @@ TEST_F(EndToEndTest, TheCommandLineDrivesTheRunningVelmora)
     run = bus.velmora({QStringLiteral("play"), QStringLiteral("radio")});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.errLines().size(), 1) << run.err.toStdString();
+    EXPECT_EQ(bus.status(), QStringLiteral("Playing"));
+}
+
+TEST_F(EndToEndTest, HostileTextsFromTheNetworkAndTheBusLeaveVelmoraAnswering)
+{
+    // Nearly a megabyte of decomposed text whose combining marks are out of
+    // canonical order: normalising it takes minutes (the reordering is
+    // quadratic in the run), so Velmora must bound it first.
+    const QString marks = QStringLiteral("a") + QStringLiteral("\u0301\u0323").repeated(255000);
+    const QString record = QStringLiteral("/data/v2/playlist/now/jazz.json");
+    ASSERT_TRUE(broadcaster.setRecord(record, Broadcaster::nowPlaying(QStringLiteral("\x1b[2JArtist\r\n\u202eEvil"), marks)));
+    PrivateBus bus(true);
+    ASSERT_TRUE(bus.isConnected());
+    const CommandRun run = bus.velmora({QStringLiteral("play"), QStringLiteral("jazz")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    // The song reaches MPRIS cut and cleaned.
+    const QString title = marks.left(1024);
+    ASSERT_TRUE(test::waitUntil([&] { return bus.mpris({QStringLiteral("metadata"), QStringLiteral("xesam:title")}) == title; }, 20000));
+    EXPECT_EQ(bus.mpris({QStringLiteral("metadata"), QStringLiteral("xesam:artist")}), QStringLiteral("[2JArtist  Evil"));
+
+    // A station text of a megabyte over the bus names no station, at once.
+    const QString text = QStringLiteral("J") + QStringLiteral("\u0301\u0323").repeated(512 * 1024);
+    const QDBusMessage perform = bus.call(QStringLiteral("Perform"),
+                                          {QStringLiteral("PlayStationIntent"), QVariantMap{{QStringLiteral("station"), text}}}, 10000);
+    EXPECT_EQ(perform.errorName(), QStringLiteral("app.velmora.Velmora.Error.UnknownEntity")) << perform.errorMessage().toStdString();
+    const QDBusMessage matching = bus.call(QStringLiteral("EntitiesMatching"), {QStringLiteral("StationEntity"), text}, 10000);
+    ASSERT_EQ(matching.type(), QDBusMessage::ReplyMessage) << matching.errorMessage().toStdString();
+    const QDBusMessage phrase = bus.call(QStringLiteral("PerformPhrase"), {QStringLiteral("Play ") + text}, 10000);
+    EXPECT_EQ(phrase.errorName(), QStringLiteral("app.velmora.Velmora.Error.UnknownPhrase")) << phrase.errorMessage().toStdString();
+
+    // The next poll, 30 seconds on, compares the new song with the one shown.
+    ASSERT_TRUE(test::waitUntil([&] { return broadcaster.connectionCount(record) >= 2; }, 45000));
+    ASSERT_TRUE(broadcaster.waitUntilClosed(record));
+    test::spin(500);
+    const QDBusMessage after = bus.call(QStringLiteral("SuggestedEntities"), {QStringLiteral("StationEntity")}, 10000);
+    EXPECT_EQ(after.type(), QDBusMessage::ReplyMessage) << after.errorMessage().toStdString();
     EXPECT_EQ(bus.status(), QStringLiteral("Playing"));
 }
 

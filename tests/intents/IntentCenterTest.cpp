@@ -147,6 +147,8 @@ TEST_F(IntentCenterTest, PerformResolvesTheStationByIdOrName)
         {play, {{QStringLiteral("station"), QStringLiteral("Vltava 2")}}, nullptr, "UnknownEntity"},
         {play, {{QStringLiteral("station"), QStringLiteral("")}}, nullptr, "UnknownEntity"},
         {play, {{QStringLiteral("station"), 7}}, nullptr, "InvalidParameter"},
+        // Longer than any station text may be: not even looked at.
+        {play, {{QStringLiteral("station"), QStringLiteral("J") + QStringLiteral("\u0301\u0323").repeated(1000)}}, nullptr, "UnknownEntity"},
         {play, {}, nullptr, "MissingParameter"},
         {play, {{QStringLiteral("station"), QStringLiteral("jazz")}, {QStringLiteral("volume"), 3}}, nullptr,
          "UnknownParameter"},
@@ -198,6 +200,10 @@ TEST_F(IntentCenterTest, PhrasesAsTextPerformTheirIntent)
         {"Play Bluegrass in Velmora", nullptr},
         {"", nullptr},
     };
+    // A phrase longer than any phrase may be names none, whatever it holds.
+    const std::string padded = "Play Jazz in Velmora" + std::string(1100, ' ');
+    EXPECT_EQ(center.performPhrase(QString::fromStdString(padded)).error, QStringLiteral("UnknownPhrase"));
+    EXPECT_TRUE(test::RecordingShortcuts::log().isEmpty());
     for (const auto& c : cases) {
         test::RecordingShortcuts::log().clear();
         const auto reply = center.performPhrase(QString::fromUtf8(c.text));
@@ -225,6 +231,9 @@ TEST_F(IntentCenterTest, EntityQueriesThroughTheCenter)
     ASSERT_EQ(radio.items.size(), 2);
     EXPECT_EQ(radio.items[1].value(QStringLiteral("title")).toString(), QStringLiteral("Rádiožurnál"));
     EXPECT_TRUE(center.entities(QStringLiteral("StationEntity"), QString()).items.isEmpty());
+    const QString longSearch = QStringLiteral("radio") + QString(platform::maxSearchTextLength, QChar(0x301));
+    EXPECT_TRUE(center.entities(QStringLiteral("StationEntity"), longSearch).ok());
+    EXPECT_TRUE(center.entities(QStringLiteral("StationEntity"), longSearch).items.isEmpty());
     EXPECT_EQ(center.entities(QStringLiteral("SongEntity"), std::nullopt).error, QStringLiteral("UnknownEntityType"));
 }
 

@@ -88,6 +88,48 @@ TEST_F(AppWiring, NewSongsAreNotifiedWithThePlayingStationAndGoOnStop)
     EXPECT_FALSE(shown());
 }
 
+TEST_F(AppWiring, SongTextsReachEverySurfaceCleaned)
+{
+    prefs.setBoolean(SongNotifier::preferenceKey, true);
+    launch();
+    struct Case {
+        const char* what;
+        const char* station;
+        QByteArray raw; // an in-band title, or a now-playing record for a Czech station
+        QString title, artist;
+    };
+    const Case cases[] = {
+        {"escape sequences and line breaks in a stream title", "_fm",
+         "\x1b]0;owned\x07\x1b[2JArtist\r\nTwo - Title\tOne\u0085Line", "Title One Line", "]0;owned[2JArtist  Two"},
+        {"an override turns the text around", "devin", "\u202eAtsitra - Eltit", "Eltit", "Atsitra"},
+        {"a right-to-left title keeps its isolate", "sro", "\u2067\u05e9\u05d9\u05e8\u2069 - \u05d0\u05de\u05df\u2066",
+         "\u05d0\u05de\u05df", "\u2067\u05e9\u05d9\u05e8\u2069"},
+        {"a record with controls", "vltava",
+         R"j({"data":{"status":"onair","interpret":"A\u001b[31m\nB","track":"T\u202d\r\n(Live\u009b)"}})j", "T (Live)", "A[31m B"},
+    };
+    for (const auto& c : cases) {
+        app->selectStation(station(c.station));
+        scheduler.runSoon();
+        media.last().startRendering();
+        if (station(c.station).nowPlayingUrl)
+            http.last().respond(200, c.raw);
+        else
+            media.last().title(QString::fromUtf8(c.raw));
+        scheduler.runSoon();
+
+        ASSERT_TRUE(shown()) << c.what;
+        EXPECT_EQ(shown()->title, c.title) << c.what;
+        EXPECT_EQ(shown()->subtitle, c.artist) << c.what;
+        ASSERT_TRUE(nowPlaying.info) << c.what;
+        EXPECT_EQ(nowPlaying.info->title, c.title) << c.what;
+        EXPECT_EQ(nowPlaying.info->artist, c.artist) << c.what;
+        EXPECT_EQ(app->menubar().songItem().title(), c.title) << c.what;
+        EXPECT_EQ(app->menubar().songItem().subtitle(), c.artist) << c.what;
+        EXPECT_EQ(statusBar.last->toolTip, station(c.station).name + u'\n' + c.artist + QStringLiteral(" - ") + c.title)
+            << c.what;
+    }
+}
+
 TEST_F(AppWiring, SwitchingNotificationsThroughTheDelegate)
 {
     launch();
