@@ -222,6 +222,16 @@ TEST_F(LaunchAtLoginOnDisk, HelperIdentifierNamesNothingOutsideTheAutostartFolde
     EXPECT_EQ(items.status(), Status::enabled);
     EXPECT_FALSE(prefs.contains(QStringLiteral("runAfterLogin")));
     QFile::remove(outside);
+
+    // The whole text must be a plain name: not one with a line break after it.
+    const QString trailing = entryPath(QStringLiteral("lofterin\n.desktop"));
+    writeFile(trailing, "[Desktop Entry]\n");
+    prefs.setString(QStringLiteral("legacyLoginHelperId"), QStringLiteral("lofterin\n"));
+    prefs.setBoolean(QStringLiteral("runAfterLogin"), true);
+    LaunchAtLogin::migrate();
+    EXPECT_TRUE(QFile::exists(trailing));
+    EXPECT_FALSE(prefs.contains(QStringLiteral("runAfterLogin")));
+    QFile::remove(trailing);
 }
 
 // What the desktop never reports here, but the login-item service may.

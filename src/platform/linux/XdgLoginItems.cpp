@@ -138,7 +138,10 @@ LoginItems::Result XdgLoginItems::unregisterHelper(const QString& identifier)
 {
     // The identifier comes from a setting: it must name a file in the
     // autostart folder and nothing else.
-    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9._-]*$"));
+    // Anchored at both ends of the whole text: "$" alone would also match
+    // before a final line break.
+    static const QRegularExpression valid(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_][A-Za-z0-9._-]*")));
     if (!valid.match(identifier).hasMatch())
         return Result::failure(QStringLiteral("not a valid helper identifier: \"%1\"").arg(identifier));
     return removeEntry(identifier + QStringLiteral(".desktop"));
