@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+
+#include <sys/stat.h>
 
 using velmora::platform::linux_::JsonPreferences;
 
@@ -97,6 +100,87 @@ TEST_F(JsonPreferencesTest, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty)
         EXPECT_EQ(kept.readAll(), bytes);
         EXPECT_EQ(JsonPreferences(file).string(QStringLiteral("lastStation")), QStringLiteral("sro"));
     }
+}
+
+// Collects the program's log lines while it exists.
+class LogLines {
+public:
+    LogLines() { previous = qInstallMessageHandler(&LogLines::handle); }
+    ~LogLines() { qInstallMessageHandler(previous); }
+    static inline QStringList lines;
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext& context, const QString& text)
+    {
+        if (QLatin1String(context.category) == QLatin1String("velmora"))
+            lines.append(text);
+    }
+    QtMessageHandler previous = nullptr;
+};
+
+TEST_F(JsonPreferencesTest, AnythingButABoundedRegularFileIsLeftAloneAndGivesDefaults)
+{
+    using velmora::platform::linux_::maxPreferencesFileSize;
+    struct Case {
+        const char* name;
+        std::function<bool(const QString&)> make;
+    };
+    const Case cases[] = {
+        // Opening a FIFO for reading waits for a writer: the start would hang.
+        {"FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        // Endless: a plain read would fill the memory.
+        {"link to /dev/zero", [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
+        {"link to /dev/urandom", [](const QString& p) { return QFile::link(QStringLiteral("/dev/urandom"), p); }},
+        {"directory", [](const QString& p) { return QDir().mkpath(p); }},
+        // Valid JSON, but larger than any file the program writes.
+        {"huge file", [&](const QString& p) {
+             QFile f(p);
+             return f.open(QIODevice::WriteOnly) && f.write("{\"lastStation\": \"jazz\"}") > 0
+                 && f.write(QByteArray(maxPreferencesFileSize, ' ')) == maxPreferencesFileSize;
+         }},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir fresh;
+        const QString file = fresh.filePath(QStringLiteral("preferences.json"));
+        ASSERT_TRUE(c.make(file)) << c.name;
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &before), 0) << c.name;
+        const QString target = QFileInfo(file).symLinkTarget();
+        LogLines log;
+        LogLines::lines.clear();
+        {
+            JsonPreferences prefs(file);
+            EXPECT_FALSE(prefs.contains(QStringLiteral("lastStation"))) << c.name;
+            // Kept for the run, never written over what is there.
+            prefs.setString(QStringLiteral("lastStation"), QStringLiteral("sro"));
+            EXPECT_EQ(prefs.string(QStringLiteral("lastStation")), QStringLiteral("sro")) << c.name;
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &after), 0) << c.name;
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+        EXPECT_EQ(after.st_size, before.st_size) << c.name;
+        EXPECT_EQ(QFileInfo(file).symLinkTarget(), target) << c.name;
+        EXPECT_EQ(QDir(fresh.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("preferences.json")})
+            << c.name << ": nothing moved aside or left behind";
+        ASSERT_EQ(LogLines::lines.size(), 1) << c.name << ": " << LogLines::lines.join(u'\n').toStdString();
+        EXPECT_TRUE(LogLines::lines[0].contains(file)) << LogLines::lines[0].toStdString();
+    }
+}
+
+TEST_F(JsonPreferencesTest, ALinkToARegularFileIsReadAndWrittenThrough)
+{
+    const QString real = writeFile(dir.filePath(QStringLiteral("dotfiles/preferences.json")), R"({"lastStation": "jazz"})");
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    ASSERT_TRUE(QFile::link(real, path()));
+    {
+        JsonPreferences prefs(path());
+        EXPECT_EQ(prefs.string(QStringLiteral("lastStation")), QStringLiteral("jazz"));
+        prefs.setString(QStringLiteral("lastStation"), QStringLiteral("sro"));
+    }
+    EXPECT_EQ(QFileInfo(path()).symLinkTarget(), real);
+    EXPECT_EQ(JsonPreferences(real).string(QStringLiteral("lastStation")), QStringLiteral("sro"));
 }
 
 // The child half of the next test: writes growing values until killed.

@@ -8,7 +8,16 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora::platform {
 
@@ -18,6 +27,86 @@ std::unique_ptr<Preferences> Preferences::makeDefault()
 }
 
 namespace linux_ {
+
+std::optional<QJsonObject> preferencesFromBytes(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+BoundedFileRead readRegularFile(const QString& path, qint64 maxBytes)
+{
+    BoundedFileRead result;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    // Looked at before it is opened: opening some devices does something.
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            result.outcome = BoundedFileRead::Outcome::missing;
+        } else {
+            result.outcome = BoundedFileRead::Outcome::failed;
+            result.error = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.outcome = BoundedFileRead::Outcome::notRegularFile;
+        return result;
+    }
+    // Non-blocking, and checked again once open: the path may have been
+    // replaced by a FIFO in between, whose open() would otherwise wait for a
+    // writer forever.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.outcome = errno == ENOENT ? BoundedFileRead::Outcome::missing : BoundedFileRead::Outcome::failed;
+        result.error = QString::fromLocal8Bit(std::strerror(errno));
+        return result;
+    }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &info) != 0) {
+        result.outcome = BoundedFileRead::Outcome::failed;
+        result.error = QString::fromLocal8Bit(std::strerror(errno));
+        return result;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        result.outcome = BoundedFileRead::Outcome::notRegularFile;
+        return result;
+    }
+    if (info.st_size > maxBytes) {
+        result.outcome = BoundedFileRead::Outcome::tooLarge;
+        return result;
+    }
+    // One byte more than allowed tells a file that grew since fstat().
+    QByteArray bytes(qsizetype(std::min<qint64>(info.st_size, maxBytes) + 1), Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (true) {
+        if (filled == bytes.size()) {
+            if (filled > maxBytes) {
+                result.outcome = BoundedFileRead::Outcome::tooLarge;
+                return result;
+            }
+            bytes.resize(std::min<qsizetype>(bytes.size() * 2, qsizetype(maxBytes) + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            result.outcome = BoundedFileRead::Outcome::failed;
+            result.error = QString::fromLocal8Bit(std::strerror(errno));
+            return result;
+        }
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    bytes.truncate(filled);
+    result.outcome = BoundedFileRead::Outcome::read;
+    result.bytes = std::move(bytes);
+    return result;
+}
 
 JsonPreferences::JsonPreferences(QString path)
     : m_path(path.isEmpty() ? defaultPath() : std::move(path))
@@ -33,23 +122,36 @@ QString JsonPreferences::defaultPath()
 
 void JsonPreferences::load()
 {
-    QFile file(m_path);
-    if (!file.exists())
+    const BoundedFileRead file = readRegularFile(m_path, maxPreferencesFileSize);
+    switch (file.outcome) {
+    case BoundedFileRead::Outcome::missing:
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcVelmora).noquote() << "Preferences: cannot read" << m_path << "-"
-                                       << file.errorString() << "- using defaults";
+    case BoundedFileRead::Outcome::failed:
+        qCWarning(lcVelmora).noquote() << "Preferences: cannot read" << m_path << "-" << file.error
+                                       << "- using defaults";
+        return;
+    case BoundedFileRead::Outcome::notRegularFile:
+    case BoundedFileRead::Outcome::tooLarge:
+        // Not moved aside and not replaced later either: whatever the user
+        // put there stays as it is.
+        m_leaveFileAlone = true;
+        qCWarning(lcVelmora).noquote()
+            << "Preferences:" << m_path
+            << (file.outcome == BoundedFileRead::Outcome::tooLarge
+                    ? QStringLiteral("is larger than %1 bytes").arg(maxPreferencesFileSize)
+                    : QStringLiteral("is not a regular file"))
+            << "- left alone; using defaults, and changes are kept only until the program ends";
+        return;
+    case BoundedFileRead::Outcome::read:
+        break;
+    }
+    const QByteArray& bytes = file.bytes;
+    if (auto values = preferencesFromBytes(bytes)) {
+        m_values = std::move(*values);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error == QJsonParseError::NoError && doc.isObject()) {
-        m_values = doc.object();
-        return;
-    }
 
     // Keep what the user had: move the file aside under a name that says when.
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -66,6 +168,17 @@ void JsonPreferences::load()
 
 void JsonPreferences::save()
 {
+    if (m_leaveFileAlone)
+        return;
+    // The atomic write renames a new file over the link's target: never over
+    // a device or a FIFO that has appeared there since the start.
+    struct stat info {};
+    if (::stat(QFile::encodeName(m_path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        m_leaveFileAlone = true;
+        qCWarning(lcVelmora).noquote() << "Preferences:" << m_path
+                                       << "is no longer a regular file - left alone; changes are kept only until the program ends";
+        return;
+    }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
