@@ -49,6 +49,28 @@ public:
     // What the key with this virtual key code produces in the current layout with
     // no modifier applied; empty when no key has that code.
     virtual QString characters(qint64 keyCode) = 0;
+
+    // Desktops that list the hot keys of every application (the desktop portal)
+    // show each under a stable name and a description. Called before the hot key
+    // with this ID is first registered; services without such a list ignore it.
+    virtual void describeHotKey(HotKeyID id, const QString& name, const QString& description) {}
+
+    // Services whose registrations the desktop confirms later (the portal)
+    // accept a registration at once and report a refusal afterwards: the
+    // registration is then gone, as if unregistered. Never called for X11 grabs.
+    using RefusalHandler = std::function<void(HotKeyRef)>;
+    virtual void installRefusalHandler(RefusalHandler handler) {}
+
+    // The desktop may give a hot key another trigger than the one registered
+    // (the user changed it in the desktop's settings): its own text for it, or
+    // empty when the trigger is the registered one again.
+    using TriggerHandler = std::function<void(HotKeyID, const QString& trigger)>;
+    virtual void installTriggerHandler(TriggerHandler handler) {}
+
+    // True when registering anew is costly (the desktop may ask the user each
+    // time): the hot keys then stay registered while they are suspended, and
+    // their presses are ignored instead.
+    virtual bool keepsRegistrationsWhileSuspended() const { return false; }
 };
 
 } // namespace velmora::platform

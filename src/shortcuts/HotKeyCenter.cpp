@@ -1,6 +1,7 @@
 #include "shortcuts/HotKeyCenter.h"
 
 #include "platform/Preferences.h"
+#include "platform/Strings.h"
 
 #include <QJsonValue>
 #include <QPointer>
@@ -27,6 +28,23 @@ std::optional<qint64> integerEntry(const QJsonObject& dictionary, const char* ke
     if (integer == std::numeric_limits<qint64>::min() || double(integer) != value.toDouble())
         return std::nullopt;
     return integer;
+}
+
+std::optional<HotKeyAction> actionFor(HotKeyID id)
+{
+    if (id.signature != HotKeyCenter::hotKeySignature)
+        return std::nullopt;
+    const auto found = std::find_if(allHotKeyActions.begin(), allHotKeyActions.end(),
+                                    [&](HotKeyAction action) { return hotKeyIdNumber(action) == id.id; });
+    if (found == allHotKeyActions.end())
+        return std::nullopt;
+    return *found;
+}
+
+QString descriptionKey(HotKeyAction action)
+{
+    return action == HotKeyAction::togglePlayback ? QStringLiteral("shortcut.toggle.description")
+                                                  : QStringLiteral("shortcut.open.description");
 }
 
 } // namespace
@@ -102,6 +120,17 @@ void HotKeyCenter::unregisterHotKey(HotKeyAction action)
     HotKeys::shared().unregisterHotKey(ref);
 }
 
+bool HotKeyCenter::unregistersWhileSuspended() const
+{
+    return !HotKeys::shared().keepsRegistrationsWhileSuspended();
+}
+
+QString HotKeyCenter::desktopTrigger(HotKeyAction action) const
+{
+    const auto it = m_desktopTriggers.find(action);
+    return it == m_desktopTriggers.end() ? QString() : it->second;
+}
+
 void HotKeyCenter::saveCombo(const std::optional<KeyCombo>& combo, HotKeyAction action)
 {
     if (combo)
@@ -112,10 +141,22 @@ void HotKeyCenter::saveCombo(const std::optional<KeyCombo>& combo, HotKeyAction 
 
 void HotKeyCenter::loadAndRegister()
 {
-    HotKeys::shared().installHandler([center = QPointer<HotKeyCenter>(this)](HotKeyID id) {
+    HotKeys& keys = HotKeys::shared();
+    keys.installHandler([center = QPointer<HotKeyCenter>(this)](HotKeyID id) {
         if (center)
             center->handleHotKey(id);
     });
+    keys.installRefusalHandler([center = QPointer<HotKeyCenter>(this)](platform::HotKeyRef ref) {
+        if (center)
+            center->handleRefusal(ref);
+    });
+    keys.installTriggerHandler([center = QPointer<HotKeyCenter>(this)](HotKeyID id, const QString& trigger) {
+        if (center)
+            center->handleDesktopTrigger(id, trigger);
+    });
+    for (HotKeyAction action : allHotKeyActions)
+        keys.describeHotKey({hotKeySignature, hotKeyIdNumber(action)}, rawValue(action),
+                            platform::Strings::text(descriptionKey(action)));
     for (HotKeyAction action : allHotKeyActions) {
         const auto stored = Preferences::shared().value(preferenceKey(action));
         if (!stored || !stored->isObject())
@@ -127,7 +168,7 @@ void HotKeyCenter::loadAndRegister()
         // at the next start.
         if (!registerHotKey(*combo, action))
             continue;
-        if (m_suspended)
+        if (m_suspended && unregistersWhileSuspended())
             unregisterHotKey(action);
         m_combos[action] = *combo;
     }
@@ -151,20 +192,28 @@ bool HotKeyCenter::setCombo(const std::optional<KeyCombo>& combo, HotKeyAction a
         }
         unregisterHotKey(action);
         if (!registerHotKey(*combo, action)) {
-            if (current && !m_suspended)
+            if (current && (!m_suspended || !unregistersWhileSuspended()))
                 registerHotKey(*current, action);
             return false;
         }
+        // The desktop may still refuse it; the current combo is then restored.
+        m_pending[action] = Pending{m_refs[action], current};
         // While suspended nothing stays registered; registering the new combo
         // once still tells whether the system accepts it.
-        if (m_suspended)
+        if (m_suspended && unregistersWhileSuspended())
             unregisterHotKey(action);
     }
 
-    if (combo)
+    if (combo) {
         m_combos[action] = *combo;
-    else
+    } else {
         m_combos.erase(action);
+        m_pending.erase(action);
+    }
+    if (m_desktopTriggers.erase(action)) {
+        if (const auto changed = onDesktopTriggerChange)
+            changed(action);
+    }
     saveCombo(combo, action);
     if (const auto changed = onChange)
         changed();
@@ -176,6 +225,9 @@ void HotKeyCenter::setSuspended(bool suspended)
     if (suspended == m_suspended)
         return;
     m_suspended = suspended;
+    // Presses are ignored instead (see handleHotKey).
+    if (!unregistersWhileSuspended())
+        return;
     for (const auto& [action, combo] : m_combos) {
         if (suspended)
             unregisterHotKey(action);
@@ -186,11 +238,11 @@ void HotKeyCenter::setSuspended(bool suspended)
 
 void HotKeyCenter::handleHotKey(HotKeyID id)
 {
-    if (id.signature != hotKeySignature)
+    // Hot keys that stay registered while suspended still report their presses.
+    if (m_suspended)
         return;
-    const auto found = std::find_if(allHotKeyActions.begin(), allHotKeyActions.end(),
-                                    [&](HotKeyAction action) { return hotKeyIdNumber(action) == id.id; });
-    if (found == allHotKeyActions.end())
+    const auto found = actionFor(id);
+    if (!found)
         return;
     const HotKeyAction action = *found;
 
@@ -203,6 +255,59 @@ void HotKeyCenter::handleHotKey(HotKeyID id)
     }
     if (const auto pressed = onHotKey)
         pressed(action);
+}
+
+} // namespace velmora
+
+namespace velmora {
+
+void HotKeyCenter::handleRefusal(platform::HotKeyRef ref)
+{
+    const auto held = std::find_if(m_refs.begin(), m_refs.end(), [&](const auto& entry) { return entry.second == ref; });
+    if (held == m_refs.end())
+        return; // replaced or unregistered meanwhile
+    const HotKeyAction action = held->first;
+    m_refs.erase(held); // the service has dropped it already
+
+    const auto pending = m_pending.find(action);
+    if (pending != m_pending.end() && pending->second.ref == ref) {
+        // A change the user made: the combo it replaced is back, in the
+        // preferences too, and the recorder tells the user.
+        const std::optional<KeyCombo> previous = pending->second.previous;
+        m_pending.erase(pending);
+        if (previous) {
+            m_combos[action] = *previous;
+            registerHotKey(*previous, action);
+        } else {
+            m_combos.erase(action);
+        }
+        saveCombo(previous, action);
+        if (const auto changed = onChange)
+            changed();
+        if (const auto refused = onRefusal)
+            refused(action);
+        return;
+    }
+    // A loaded combo: no shortcut for this run; the stored entry stays and is
+    // tried again at the next start.
+    m_combos.erase(action);
+    if (const auto changed = onChange)
+        changed();
+}
+
+void HotKeyCenter::handleDesktopTrigger(HotKeyID id, const QString& trigger)
+{
+    const auto action = actionFor(id);
+    if (!action || !m_combos.count(*action))
+        return;
+    if (desktopTrigger(*action) == trigger)
+        return;
+    if (trigger.isEmpty())
+        m_desktopTriggers.erase(*action);
+    else
+        m_desktopTriggers[*action] = trigger;
+    if (const auto changed = onDesktopTriggerChange)
+        changed(*action);
 }
 
 } // namespace velmora

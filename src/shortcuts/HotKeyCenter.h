@@ -29,6 +29,11 @@ public:
     std::function<void()> onChange;
     // While set, presses of registered hot keys go here instead of `onHotKey`.
     std::function<void(const KeyCombo&)> interceptor;
+    // The desktop refused, after `setCombo` had taken it, the combo of an action:
+    // the previous combo is back in force (desktops that confirm later only).
+    std::function<void(HotKeyAction)> onRefusal;
+    // The desktop's own text for an action's trigger changed (see desktopTrigger).
+    std::function<void(HotKeyAction)> onDesktopTriggerChange;
 
     // Installs the press handler, loads and registers the saved combos, then calls
     // `onChange`. Called once, after the callbacks are set.
@@ -41,6 +46,10 @@ public:
 
     const std::map<HotKeyAction, KeyCombo>& combos() const { return m_combos; }
     std::optional<KeyCombo> combo(HotKeyAction action) const;
+    // What the desktop says triggers the action, where it differs from the combo
+    // (the user changed it in the desktop's own settings); empty otherwise. The
+    // combo stays the one the user recorded here.
+    QString desktopTrigger(HotKeyAction action) const;
 
     // While suspended no hot key is registered with the system; the combos stay.
     bool isSuspended() const { return m_suspended; }
@@ -57,10 +66,22 @@ private:
     void unregisterHotKey(HotKeyAction action);
     void saveCombo(const std::optional<KeyCombo>& combo, HotKeyAction action);
     void handleHotKey(platform::HotKeyID id);
+    void handleRefusal(platform::HotKeyRef ref);
+    void handleDesktopTrigger(platform::HotKeyID id, const QString& trigger);
+    bool unregistersWhileSuspended() const;
+
+    // A combo that setCombo made current while the desktop has yet to confirm
+    // it: the combo it replaced comes back if the desktop refuses.
+    struct Pending {
+        platform::HotKeyRef ref = 0;
+        std::optional<KeyCombo> previous;
+    };
 
     bool m_suspended = false;
     std::map<HotKeyAction, KeyCombo> m_combos;
     std::map<HotKeyAction, platform::HotKeyRef> m_refs;
+    std::map<HotKeyAction, Pending> m_pending;
+    std::map<HotKeyAction, QString> m_desktopTriggers;
 };
 
 } // namespace velmora

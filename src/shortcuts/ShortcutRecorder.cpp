@@ -29,7 +29,7 @@ QString ShortcutRecorder::title() const
     if (m_recording)
         return Strings::text("shortcut.recording");
     if (combo)
-        return combo->displayString();
+        return desktopTrigger.isEmpty() ? combo->displayString() : desktopTrigger;
     return Strings::text("shortcut.record");
 }
 

@@ -30,6 +30,9 @@ public:
 
     // The combo the button shows, from the next title refresh on.
     std::optional<KeyCombo> combo;
+    // Shown instead of the combo while the desktop triggers the shortcut by
+    // something else (its own text for it); empty: the combo is shown.
+    QString desktopTrigger;
 
     bool isRecording() const override { return m_recording; }
     // Refreshes the title; reports a change of state through onRecordingChange.

@@ -1,11 +1,13 @@
 #include "shortcuts/ShortcutsWindowController.h"
 
+#include "platform/AlertSound.h"
 #include "platform/Strings.h"
 
 #include <QPointer>
 
 namespace velmora {
 
+using platform::AlertSound;
 using platform::Strings;
 
 namespace {
@@ -58,10 +60,30 @@ platform::ShortcutsWindow::Content ShortcutsWindowController::makeShortcutsConte
                 center->interceptor = nullptr;
             }
         };
+        recorder->desktopTrigger = hotKeys.desktopTrigger(action);
         m_recorders[indexOf(action)] = recorder;
         content.rows.push_back({rawValue(action), Strings::text(labelKey(action)), recorder});
     }
     content.hint = Strings::text("shortcut.hint");
+
+    // Desktops that confirm a shortcut later may refuse it after the recorder
+    // took it, or trigger it by something else than what was recorded.
+    auto recorderFor = [controller = QPointer<ShortcutsWindowController>(this)](HotKeyAction action) {
+        return controller ? &controller->recorder(action) : nullptr;
+    };
+    hotKeys.onRefusal = [center, recorderFor](HotKeyAction action) {
+        AlertSound::shared().beep();
+        if (ShortcutRecorder* recorder = recorderFor(action); recorder && center) {
+            recorder->combo = center->combo(action);
+            recorder->updateTitle();
+        }
+    };
+    hotKeys.onDesktopTriggerChange = [center, recorderFor](HotKeyAction action) {
+        if (ShortcutRecorder* recorder = recorderFor(action); recorder && center) {
+            recorder->desktopTrigger = center->desktopTrigger(action);
+            recorder->updateTitle();
+        }
+    };
     return content;
 }
 

@@ -135,9 +135,9 @@ EmptyBus::EmptyBus()
     m_process.start();
     if (!m_process.waitForStarted() || !waitUntil([&] { return m_process.canReadLine(); }, 10000))
         return;
-    const QString address = QString::fromUtf8(m_process.readLine()).trimmed();
+    m_address = QString::fromUtf8(m_process.readLine()).trimmed();
     m_name = QStringLiteral("empty-bus-") + QString::number(m_process.processId());
-    m_connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, m_name));
+    m_connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, m_name));
 }
 
 EmptyBus::~EmptyBus()

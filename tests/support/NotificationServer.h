@@ -50,12 +50,15 @@ public:
 
     bool isRunning() const { return m_connection && m_connection->isConnected(); }
     QDBusConnection connection() const { return *m_connection; }
+    // For other programs to connect to it (DBUS_SESSION_BUS_ADDRESS).
+    QString address() const { return m_address; }
 
 private:
     QTemporaryDir m_dir;
     QProcess m_process;
     std::unique_ptr<QDBusConnection> m_connection;
     QString m_name;
+    QString m_address;
 };
 
 } // namespace velmora::test

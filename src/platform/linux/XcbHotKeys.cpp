@@ -349,6 +349,30 @@ void XcbHotKeys::dropKeymap()
 
 QString XcbHotKeys::characters(qint64 keyCode)
 {
+    const auto keysym = unshiftedKeysym(keyCode);
+    if (!keysym)
+        return {};
+    char buffer[64];
+    const int length = xkb_keysym_to_utf8(*keysym, buffer, sizeof buffer);
+    if (length > 1)
+        return QString::fromUtf8(buffer, length - 1);
+    // Keys that type nothing (F5, arrows, Home) are known by their keysym name.
+    if (xkb_keysym_get_name(*keysym, buffer, sizeof buffer) > 0)
+        return QString::fromUtf8(buffer);
+    return {};
+}
+
+QString XcbHotKeys::keysymName(qint64 keyCode)
+{
+    const auto keysym = unshiftedKeysym(keyCode);
+    char buffer[64];
+    if (!keysym || xkb_keysym_get_name(*keysym, buffer, sizeof buffer) <= 0)
+        return {};
+    return QString::fromUtf8(buffer);
+}
+
+std::optional<quint32> XcbHotKeys::unshiftedKeysym(qint64 keyCode)
+{
     if (!m_connection)
         return {};
     const auto evdev = evdevFromVirtualKeyCode(keyCode);
@@ -368,18 +392,10 @@ QString XcbHotKeys::characters(qint64 keyCode)
     const xkb_keysym_t* keysyms = nullptr;
     if (xkb_keymap_key_get_syms_by_level(map, key, layout, 0, &keysyms) < 1)
         return {};
-    char buffer[64];
-    const int length = xkb_keysym_to_utf8(keysyms[0], buffer, sizeof buffer);
-    if (length > 1)
-        return QString::fromUtf8(buffer, length - 1);
-    // Keys that type nothing (F5, arrows, Home) are known by their keysym name.
-    if (xkb_keysym_get_name(keysyms[0], buffer, sizeof buffer) > 0)
-        return QString::fromUtf8(buffer);
-    return {};
+    return keysyms[0];
 }
 
 } // namespace linux_
 
-std::unique_ptr<HotKeys> HotKeys::makeDefault() { return std::make_unique<linux_::XcbHotKeys>(); }
 
 } // namespace velmora::platform

@@ -36,6 +36,9 @@ public:
     std::optional<HotKeyRef> registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id) override;
     void unregisterHotKey(HotKeyRef ref) override;
     QString characters(qint64 keyCode) override;
+    // The xkb name of the keysym that the key gives with no modifier applied in
+    // the current layout ("p", "F5", "space"); empty when no key has that code.
+    QString keysymName(qint64 keyCode);
 
 private:
     struct Grab {
@@ -53,6 +56,7 @@ private:
     std::vector<quint16> lockVariants(quint16 modifiers) const;
     xkb_keymap* keymap();
     void dropKeymap();
+    std::optional<quint32> unshiftedKeysym(qint64 keyCode);
 
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;

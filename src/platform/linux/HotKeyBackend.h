@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/HotKeys.h"
+
+#include <QDBusConnection>
+#include <QString>
+
+#include <memory>
+
+namespace velmora::platform::linux_ {
+
+// Where the global hot keys come from. On X11 the program grabs keys on the
+// root window. A Wayland compositor passes grabbed keys on to XWayland only
+// while an X11 window has the focus, so there the desktop portal's global
+// shortcuts are used when the desktop offers them.
+struct HotKeySession {
+    bool wayland = false;   // WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland
+    QString preference;     // "hotKeyBackend": "auto" (also when absent), "x11", "portal"
+    QDBusConnection bus{QString()};
+
+    // The running session: environment, preferences, session bus.
+    static HotKeySession current();
+};
+
+// The hot-key service for `session`. The portal is asked only when the
+// preference is "portal", or "auto" on a Wayland session; a Wayland session
+// without it gets the X11 grabs and one log line.
+std::unique_ptr<HotKeys> makeHotKeys(const HotKeySession& session);
+
+} // namespace velmora::platform::linux_

@@ -1,0 +1,450 @@
+// Global shortcuts through the desktop portal, against the real
+// xdg-desktop-portal frontend and a desktop backend of the tests' own: what is
+// bound and when, presses, refusals, the desktop's own triggers, and which
+// service a session gets.
+#include "app/AppDelegate.h"
+#include "platform/linux/HotKeyBackend.h"
+#include "platform/linux/PortalHotKeys.h"
+#include "platform/linux/XcbHotKeys.h"
+#include "platform/linux/XdgShortcuts.h"
+#include "playback/Player.h"
+
+#include "support/EventLoop.h"
+#include "support/FakeAlertSound.h"
+#include "support/FakeHttp.h"
+#include "support/FakeMediaPlayer.h"
+#include "support/FakeNowPlayingCenter.h"
+#include "support/FakePasteboard.h"
+#include "support/FakePreferences.h"
+#include "support/FakeRemoteCommandCenter.h"
+#include "support/FakeScheduler.h"
+#include "support/FakeStatusItem.h"
+#include "support/FakeWorkspace.h"
+#include "support/NotificationServer.h"
+#include "support/PortalDesktop.h"
+
+#include <QApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using platform::HotKeys;
+using platform::linux_::HotKeySession;
+using platform::linux_::PortalHotKeys;
+using platform::linux_::XcbHotKeys;
+using test::PortalDesktop;
+
+const KeyCombo ctrlAltP{35, modifier::control | modifier::option, QStringLiteral("p")};
+const KeyCombo f5{96, 0, QStringLiteral("F5")};
+const KeyCombo superF5{96, modifier::command, QStringLiteral("F5")};
+const KeyCombo shiftCtrlSpace{49, modifier::shift | modifier::control, QStringLiteral(" ")};
+
+// Every log line while it lives.
+class LogCapture {
+public:
+    LogCapture() { previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous);
+        lines.clear();
+    }
+    static int count(const QString& part)
+    {
+        return int(std::count_if(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(part); }));
+    }
+    static inline QStringList lines;
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) { lines << message; }
+    QtMessageHandler previous = nullptr;
+};
+
+TEST(XdgShortcutsTest, TriggersInTheXdgFormatAndTheDesktopsOwnTexts)
+{
+    using platform::linux_::namesTrigger;
+    using platform::linux_::xdgTrigger;
+    EXPECT_EQ(xdgTrigger(HotKeyCenter::carbonModifiers(ctrlAltP.modifiers), QStringLiteral("p")), "CTRL+ALT+p");
+    EXPECT_EQ(xdgTrigger(0, QStringLiteral("F5")), "F5");
+    EXPECT_EQ(xdgTrigger(HotKeyCenter::carbonModifiers(modifier::all), QStringLiteral("Return")),
+              "CTRL+ALT+SHIFT+LOGO+Return");
+
+    struct Case {
+        const char* desktop;
+        const char* asked;
+        bool same;
+    };
+    const Case cases[] = {
+        {"CTRL+ALT+p", "CTRL+ALT+p", true},
+        {"Ctrl+Alt+P", "CTRL+ALT+p", true},        // KDE's way
+        {"<Control><Alt>p", "CTRL+ALT+p", true},   // GTK's way
+        {"Alt+Ctrl+p", "CTRL+ALT+p", true},        // order does not matter
+        {"Meta+F5", "LOGO+F5", true},
+        {"Super+space", "LOGO+space", true},
+        {"Ctrl+Shift+R", "CTRL+ALT+p", false},
+        {"CTRL+p", "CTRL+ALT+p", false},
+        {"F5", "SHIFT+F5", false},
+        {"Press Ctrl and P", "CTRL+p", false},      // not a trigger at all
+        {"", "F5", false},
+        {"Hyper+p", "CTRL+p", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(namesTrigger(QString::fromUtf8(c.desktop), QString::fromUtf8(c.asked)), c.same) << c.desktop;
+
+    EXPECT_EQ(platform::linux_::cleanDesktopText(QStringLiteral(" Ctrl+\u202eR\n\x01 ")), "Ctrl+R");
+    EXPECT_EQ(platform::linux_::cleanDesktopText(QString(200, QLatin1Char('x'))).size(), 64);
+}
+
+// The program with its hot keys on the portal of a test desktop.
+class PortalShortcutsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            GTEST_SKIP() << "needs an X display";
+        ASSERT_TRUE(desktop.isRunning()) << desktop.error().toStdString();
+        keys = std::make_unique<PortalHotKeys>(desktop.clientBus(), std::make_unique<XcbHotKeys>());
+        HotKeys::install(keys.get());
+    }
+    void TearDown() override
+    {
+        app.reset();
+        HotKeys::install(nullptr);
+        keys.reset();
+    }
+
+    void store(HotKeyAction action, const KeyCombo& combo)
+    {
+        prefs.values.insert(HotKeyCenter::preferenceKey(action), HotKeyCenter::dictionaryFromCombo(combo));
+    }
+    void start()
+    {
+        app = std::make_unique<AppDelegate>();
+        app->applicationDidFinishLaunching();
+    }
+    bool waitForBinds(std::size_t count)
+    {
+        return test::waitUntil([&] { return desktop.binds().size() >= count && !keys->isBinding(); });
+    }
+    // The last bind: preferred trigger by shortcut id.
+    QHash<QString, QString> lastBind() const
+    {
+        QHash<QString, QString> triggers;
+        const auto binds = desktop.binds();
+        if (!binds.empty()) {
+            for (const auto& shortcut : binds.back().shortcuts)
+                triggers.insert(shortcut.id, shortcut.properties.value(QStringLiteral("preferred_trigger")).toString());
+        }
+        return triggers;
+    }
+    bool playing() const { return app->stationManager().player().isPlaying(); }
+    ShortcutRecorder& recorder(HotKeyAction action)
+    {
+        app->showShortcuts();
+        return app->shortcutsWindow()->recorder(action);
+    }
+    // Records through the window, as the user does.
+    bool record(HotKeyAction action, const std::optional<KeyCombo>& combo)
+    {
+        ShortcutRecorder& button = recorder(action);
+        button.startRecording();
+        if (combo)
+            button.recordKeyEvent({combo->keyCode, combo->modifiers, combo->characters});
+        else
+            button.recordKeyEvent({keycode::deleteKey, 0, QStringLiteral("\b")});
+        return !button.isRecording();
+    }
+    std::optional<QJsonValue> stored(HotKeyAction action) const
+    {
+        return prefs.value(HotKeyCenter::preferenceKey(action));
+    }
+
+    PortalDesktop desktop;
+    test::FakePreferences prefs;
+    test::FakeScheduler scheduler;
+    test::FakeMediaPlayerService media;
+    test::FakeNowPlayingCenter nowPlaying;
+    test::FakeRemoteCommandCenter remote;
+    test::FakeStatusBar statusBar;
+    test::FakeHttp http;
+    test::FakePasteboard pasteboard;
+    test::FakeWorkspace workspace;
+    test::FakeAlertSound alert;
+    std::unique_ptr<PortalHotKeys> keys;
+    std::unique_ptr<AppDelegate> app;
+};
+
+TEST_F(PortalShortcutsTest, BindsTheStoredCombosAtStartAndHoldsNoX11Grab)
+{
+    store(HotKeyAction::togglePlayback, ctrlAltP);
+    store(HotKeyAction::showMenu, f5);
+    start();
+    ASSERT_TRUE(waitForBinds(1)) << desktop.frontendLog().toStdString();
+    test::spin(200);
+
+    // One session, one bind with both shortcuts.
+    EXPECT_EQ(desktop.sessionsCreated(), 1);
+    ASSERT_EQ(desktop.binds().size(), 1u);
+    const PortalDesktop::Bind bind = desktop.binds().front();
+    EXPECT_EQ(bind.session, keys->sessionHandle());
+    // The 1.16 frontend asks for no app id of a program outside a sandbox.
+    EXPECT_EQ(bind.appId, "");
+    ASSERT_EQ(bind.shortcuts.size(), 2);
+    EXPECT_EQ(bind.shortcuts[0].id, "togglePlayback");
+    EXPECT_EQ(bind.shortcuts[0].properties.value("preferred_trigger").toString(), "CTRL+ALT+p");
+    EXPECT_EQ(bind.shortcuts[0].properties.value("description").toString(), "Start or stop the radio");
+    EXPECT_EQ(bind.shortcuts[1].id, "showMenu");
+    EXPECT_EQ(bind.shortcuts[1].properties.value("preferred_trigger").toString(), "F5");
+    EXPECT_EQ(bind.shortcuts[1].properties.value("description").toString(), "Open the Velmora menu");
+    EXPECT_EQ(app->hotKeys().combos().size(), 2u);
+
+    // Nothing of ours holds the keys on the X server: another client can grab them.
+    XcbHotKeys other;
+    ASSERT_TRUE(other.isAvailable());
+    const auto first = other.registerHotKey(35, HotKeyCenter::carbonModifiers(ctrlAltP.modifiers), {1, 1});
+    const auto second = other.registerHotKey(96, 0, {1, 2});
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+}
+
+TEST_F(PortalShortcutsTest, WithoutStoredCombosNothingIsBound)
+{
+    start();
+    test::spin(300);
+    EXPECT_EQ(desktop.sessionsCreated(), 0);
+    EXPECT_TRUE(desktop.binds().empty());
+}
+
+TEST_F(PortalShortcutsTest, ActivatedTogglesTheRadioAndOpensTheMenu)
+{
+    store(HotKeyAction::togglePlayback, ctrlAltP);
+    store(HotKeyAction::showMenu, f5);
+    start();
+    ASSERT_TRUE(waitForBinds(1));
+
+    // Activated and then Deactivated: one toggle per press.
+    desktop.press(QStringLiteral("togglePlayback"));
+    ASSERT_TRUE(test::waitUntil([&] { return playing(); }));
+    desktop.press(QStringLiteral("togglePlayback"));
+    ASSERT_TRUE(test::waitUntil([&] { return !playing(); }));
+    test::spin(100);
+    EXPECT_FALSE(playing());
+
+    desktop.press(QStringLiteral("showMenu"));
+    ASSERT_TRUE(test::waitUntil([&] { return statusBar.last->clicks == 1; }));
+
+    // Ids that are not ours do nothing.
+    desktop.press(QStringLiteral("quit"));
+    test::spin(200);
+    EXPECT_FALSE(playing());
+    EXPECT_EQ(statusBar.last->clicks, 1);
+
+    // While the menu is open the presses are ignored, and the shortcuts stay bound.
+    app->menubar().menuWillOpen();
+    desktop.press(QStringLiteral("togglePlayback"));
+    test::spin(300);
+    EXPECT_FALSE(playing());
+    app->menubar().menuDidClose();
+    EXPECT_EQ(desktop.binds().size(), 1u);
+    desktop.press(QStringLiteral("togglePlayback"));
+    EXPECT_TRUE(test::waitUntil([&] { return playing(); }));
+
+    // While a recorder listens, the press is the combo offered to it.
+    ShortcutRecorder& toggle = recorder(HotKeyAction::togglePlayback);
+    toggle.startRecording();
+    desktop.press(QStringLiteral("togglePlayback"));
+    ASSERT_TRUE(test::waitUntil([&] { return !toggle.isRecording(); }));
+    EXPECT_TRUE(playing());
+    EXPECT_EQ(desktop.binds().size(), 1u);
+}
+
+TEST_F(PortalShortcutsTest, ReRecordingBindsAgainAndClearingUnbinds)
+{
+    store(HotKeyAction::togglePlayback, ctrlAltP);
+    start();
+    ASSERT_TRUE(waitForBinds(1));
+    EXPECT_EQ(lastBind(), (QHash<QString, QString>{{"togglePlayback", "CTRL+ALT+p"}}));
+    const QString first = keys->sessionHandle();
+
+    ASSERT_TRUE(record(HotKeyAction::showMenu, superF5));
+    ASSERT_TRUE(waitForBinds(2));
+    EXPECT_EQ(lastBind(), (QHash<QString, QString>{{"togglePlayback", "CTRL+ALT+p"}, {"showMenu", "LOGO+F5"}}));
+    // The set was bound anew in a new session; the old one is closed.
+    EXPECT_NE(keys->sessionHandle(), first);
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.openSessions() == QStringList{keys->sessionHandle()}; }));
+
+    ASSERT_TRUE(record(HotKeyAction::togglePlayback, shiftCtrlSpace));
+    ASSERT_TRUE(waitForBinds(3));
+    EXPECT_EQ(lastBind(), (QHash<QString, QString>{{"togglePlayback", "CTRL+SHIFT+space"}, {"showMenu", "LOGO+F5"}}));
+    desktop.press(QStringLiteral("togglePlayback"));
+    EXPECT_TRUE(test::waitUntil([&] { return playing(); }));
+
+    ASSERT_TRUE(record(HotKeyAction::togglePlayback, std::nullopt));
+    ASSERT_TRUE(waitForBinds(4));
+    EXPECT_EQ(lastBind(), (QHash<QString, QString>{{"showMenu", "LOGO+F5"}}));
+    EXPECT_FALSE(stored(HotKeyAction::togglePlayback));
+
+    // Nothing left: the session is closed and nothing is bound anew.
+    ASSERT_TRUE(record(HotKeyAction::showMenu, std::nullopt));
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.openSessions().isEmpty(); }));
+    test::spin(200);
+    EXPECT_EQ(desktop.binds().size(), 4u);
+    EXPECT_TRUE(keys->sessionHandle().isEmpty());
+    EXPECT_EQ(alert.beeps, 0);
+}
+
+TEST_F(PortalShortcutsTest, ARefusalBeepsAndKeepsThePreviousCombo)
+{
+    store(HotKeyAction::togglePlayback, ctrlAltP);
+    start();
+    ASSERT_TRUE(waitForBinds(1));
+
+    desktop.refuseBinds(1);
+    ShortcutRecorder& toggle = recorder(HotKeyAction::togglePlayback);
+    ASSERT_TRUE(record(HotKeyAction::togglePlayback, superF5));
+    ASSERT_TRUE(test::waitUntil([&] { return alert.beeps == 1; }));
+    EXPECT_EQ(app->hotKeys().combo(HotKeyAction::togglePlayback), ctrlAltP);
+    EXPECT_EQ(stored(HotKeyAction::togglePlayback), QJsonValue(HotKeyCenter::dictionaryFromCombo(ctrlAltP)));
+    EXPECT_EQ(toggle.combo, ctrlAltP);
+    EXPECT_EQ(toggle.title(), "⌃⌥P");
+    // The previous combo is bound again and works.
+    ASSERT_TRUE(waitForBinds(3));
+    EXPECT_EQ(lastBind(), (QHash<QString, QString>{{"togglePlayback", "CTRL+ALT+p"}}));
+    EXPECT_EQ(app->menubar().stopItem().keyEquivalent(), QStringLiteral("p"));
+    desktop.press(QStringLiteral("togglePlayback"));
+    EXPECT_TRUE(test::waitUntil([&] { return playing(); }));
+
+    // A refused first shortcut leaves the action without one, silently stored.
+    desktop.refuseBinds(1);
+    ASSERT_TRUE(record(HotKeyAction::showMenu, f5));
+    ASSERT_TRUE(test::waitUntil([&] { return alert.beeps == 2; }));
+    EXPECT_FALSE(app->hotKeys().combo(HotKeyAction::showMenu));
+    EXPECT_FALSE(stored(HotKeyAction::showMenu));
+    EXPECT_EQ(recorder(HotKeyAction::showMenu).title(), "Record shortcut");
+}
+
+TEST_F(PortalShortcutsTest, TheWindowShowsTheDesktopsOwnTrigger)
+{
+    store(HotKeyAction::togglePlayback, ctrlAltP);
+    store(HotKeyAction::showMenu, f5);
+    desktop.setTriggerDescription(QStringLiteral("togglePlayback"), QStringLiteral("Ctrl+Shift+R"));
+    desktop.setTriggerDescription(QStringLiteral("showMenu"), QStringLiteral("F5")); // the one asked for
+    start();
+    ASSERT_TRUE(waitForBinds(1));
+    ASSERT_TRUE(test::waitUntil([&] { return !app->hotKeys().desktopTrigger(HotKeyAction::togglePlayback).isEmpty(); }));
+    EXPECT_EQ(recorder(HotKeyAction::togglePlayback).title(), "Ctrl+Shift+R");
+    EXPECT_EQ(recorder(HotKeyAction::showMenu).title(), "F5");
+    // The stored combo stays what the user recorded.
+    EXPECT_EQ(app->hotKeys().combo(HotKeyAction::togglePlayback), ctrlAltP);
+    EXPECT_EQ(stored(HotKeyAction::togglePlayback), QJsonValue(HotKeyCenter::dictionaryFromCombo(ctrlAltP)));
+
+    // Changed later in the desktop's settings, and back.
+    desktop.changeShortcut(QStringLiteral("showMenu"), QStringLiteral("Super+\x01M"));
+    ASSERT_TRUE(test::waitUntil([&] { return recorder(HotKeyAction::showMenu).title() == "Super+M"; }));
+    desktop.changeShortcut(QStringLiteral("togglePlayback"), QStringLiteral("Ctrl+Alt+P"));
+    ASSERT_TRUE(test::waitUntil([&] { return recorder(HotKeyAction::togglePlayback).title() == "⌃⌥P"; }));
+    EXPECT_EQ(app->hotKeys().combo(HotKeyAction::showMenu), f5);
+}
+
+TEST_F(PortalShortcutsTest, WhenThePortalGoesTheHotKeysAreOff)
+{
+    store(HotKeyAction::togglePlayback, ctrlAltP);
+    start();
+    ASSERT_TRUE(waitForBinds(1));
+    LogCapture log;
+    desktop.stopFrontend();
+    ASSERT_TRUE(test::waitUntil([&] { return keys->isOff(); }));
+    test::spin(200);
+    EXPECT_EQ(LogCapture::count(QStringLiteral("Global shortcuts are off")), 1) << LogCapture::lines.join('\n').toStdString();
+
+    // A new combo cannot be had.
+    ShortcutRecorder& open = recorder(HotKeyAction::showMenu);
+    open.startRecording();
+    open.recordKeyEvent({f5.keyCode, 0, f5.characters});
+    EXPECT_TRUE(open.isRecording());
+    EXPECT_EQ(alert.beeps, 1);
+    open.resignFirstResponder();
+}
+
+// A stand-in for the portal that only counts what reaches it, and says it
+// offers global shortcuts.
+class CountingPortal final : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override
+    {
+        ++calls;
+        if (message.member() == QLatin1String("Get"))
+            bus.send(message.createReply(QVariantList{QVariant::fromValue(QDBusVariant(1u))}));
+        else
+            bus.send(message.createErrorReply(QDBusError::NotSupported, QString()));
+        return true;
+    }
+    int calls = 0;
+};
+
+TEST(HotKeyBackendTest, ThePortalIsAskedOnlyWhereItIsWanted)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        GTEST_SKIP() << "needs an X display";
+    test::EmptyBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection connection = bus.connection();
+    CountingPortal portal;
+    ASSERT_TRUE(connection.registerVirtualObject(QLatin1String(PortalHotKeys::objectPath), &portal));
+    ASSERT_TRUE(connection.registerService(QLatin1String(PortalHotKeys::service)));
+
+    struct Case {
+        bool wayland;
+        const char* preference;
+        bool portal;
+    };
+    const Case cases[] = {
+        {true, "x11", false}, {false, "", false},    {false, "auto", false},
+        {true, "", true},     {true, "auto", true},  {false, "portal", true}, {true, "nonsense", true},
+    };
+    for (const Case& c : cases) {
+        portal.calls = 0;
+        HotKeySession session;
+        session.wayland = c.wayland;
+        session.preference = QString::fromUtf8(c.preference);
+        session.bus = connection;
+        const std::unique_ptr<HotKeys> keys = platform::linux_::makeHotKeys(session);
+        const bool isPortal = dynamic_cast<PortalHotKeys*>(keys.get()) != nullptr;
+        EXPECT_EQ(isPortal, c.portal) << c.wayland << " " << c.preference;
+        if (!c.portal) {
+            EXPECT_TRUE(dynamic_cast<XcbHotKeys*>(keys.get()));
+            EXPECT_EQ(portal.calls, 0) << c.wayland << " " << c.preference;
+        }
+    }
+    connection.unregisterService(QLatin1String(PortalHotKeys::service));
+    connection.unregisterObject(QLatin1String(PortalHotKeys::objectPath));
+}
+
+TEST(HotKeyBackendTest, AWaylandSessionWithoutThePortalFallsBackToX11WithOneLine)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        GTEST_SKIP() << "needs an X display";
+    test::EmptyBus bus; // nothing runs on it and nothing can be started
+    ASSERT_TRUE(bus.isRunning());
+    LogCapture log;
+    HotKeySession session;
+    session.wayland = true;
+    session.bus = bus.connection();
+    const std::unique_ptr<HotKeys> keys = platform::linux_::makeHotKeys(session);
+    auto* x11 = dynamic_cast<XcbHotKeys*>(keys.get());
+    ASSERT_TRUE(x11);
+    EXPECT_EQ(LogCapture::lines.size(), 1) << LogCapture::lines.join('\n').toStdString();
+    EXPECT_EQ(LogCapture::count(QStringLiteral("only while an X11 window has the focus")), 1);
+    // The grabs work as on X11.
+    const auto ref = x11->registerHotKey(35, HotKeyCenter::carbonModifiers(ctrlAltP.modifiers), {1, 1});
+    EXPECT_TRUE(ref);
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/linux/XdgShortcuts.h"
+#include "support/NotificationServer.h"
+
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QHash>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace velmora::test {
+
+// The desktop side of global shortcuts on a bus of its own: the real
+// xdg-desktop-portal frontend, and a backend of ours that implements
+// org.freedesktop.impl.portal.GlobalShortcuts (with its Request and Session
+// objects) the way a desktop would, minus the dialog: it binds what it is
+// asked to, unless told to refuse, and plays key presses on demand.
+class PortalDesktop {
+public:
+    static constexpr const char* desktopName = "velmoratest";
+    static constexpr const char* backendName = "org.velmora.TestPortalBackend";
+
+    struct Bind {
+        QString session;
+        platform::linux_::PortalShortcutList shortcuts;
+        QString appId;
+    };
+
+    PortalDesktop();
+    ~PortalDesktop();
+    PortalDesktop(const PortalDesktop&) = delete;
+    PortalDesktop& operator=(const PortalDesktop&) = delete;
+
+    // Whether the frontend owns org.freedesktop.portal.Desktop and our backend its
+    // name; `error` says why not.
+    bool isRunning() const { return m_running; }
+    QString error() const { return m_error; }
+    // The bus the program under test talks to the portal on.
+    QDBusConnection clientBus() const;
+
+    // What the backend was asked.
+    int sessionsCreated() const;
+    int sessionsClosed() const;
+    QStringList openSessions() const;
+    std::vector<Bind> binds() const;
+    // The shortcuts of the last bind that the backend accepted, by id: preferred trigger.
+    QHash<QString, QString> boundTriggers() const;
+
+    // A non-zero response (1: the user cancelled) to the next `count` calls of
+    // BindShortcuts; -1: to every one.
+    void refuseBinds(int count);
+    // The trigger the desktop reports for a shortcut id instead of the asked one
+    // (in BindShortcuts' results from now on).
+    void setTriggerDescription(const QString& id, const QString& text);
+    // The user changed a shortcut in the desktop's settings: ShortcutsChanged.
+    void changeShortcut(const QString& id, const QString& triggerDescription);
+    // The user pressed and released the shortcut with this id (Activated, then
+    // Deactivated) in the session that bound it last.
+    void press(const QString& id);
+    // Stops the frontend, as when the portal goes away.
+    void stopFrontend();
+    QString frontendLog() const;
+
+private:
+    class Backend;
+    EmptyBus m_bus;
+    QTemporaryDir m_dir;
+    QProcess m_frontend;
+    std::unique_ptr<Backend> m_backend;
+    bool m_running = false;
+    QString m_error;
+};
+
+} // namespace velmora::test
