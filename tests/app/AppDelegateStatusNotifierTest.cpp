@@ -3,6 +3,7 @@
 // own session bus takes the item's registration, and the item's Activate
 // call opens the program's menu.
 #include "support/EventLoop.h"
+#include "support/StatusNotifierWatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -10,32 +11,12 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFileInfo>
-#include <QObject>
 #include <QProcess>
 #include <QStringList>
 
 using namespace velmora::test;
 
 namespace {
-
-// The desktop's side: the watcher that trays register their items with.
-class StatusNotifierWatcher final : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-public:
-    bool isHostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList items() const { return registered; }
-
-    QStringList registered;
-
-public Q_SLOTS:
-    void RegisterStatusNotifierItem(const QString& service) { registered << service; }
-    void RegisterStatusNotifierHost(const QString&) {}
-};
 
 QProcess* startVelmora(QProcess& p)
 {
@@ -106,4 +87,3 @@ TEST(StatusNotifierTray, ItemRegistersAndActivateOpensTheMenu)
 
 } // namespace
 
-#include "AppDelegateStatusNotifierTest.moc"

@@ -42,6 +42,8 @@ public:
     QString error() const { return m_error; }
     // The bus the program under test talks to the portal on.
     QDBusConnection clientBus() const;
+    // For a program under test: its DBUS_SESSION_BUS_ADDRESS.
+    QString busAddress() const { return m_bus.address(); }
 
     // What the backend was asked.
     int sessionsCreated() const;
