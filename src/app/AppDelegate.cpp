@@ -109,6 +109,7 @@ void AppDelegate::hotKeysChanged()
         const std::optional<KeyCombo> combo = m_hotKeys->combo(action);
         item.setKeyEquivalent(combo ? combo->characters : QString());
         item.setKeyEquivalentModifierMask(combo ? combo->modifiers : 0);
+        item.setKeyEquivalentDisplay(combo ? combo->displayString() : QString());
     };
     copy(HotKeyAction::togglePlayback, m_menubar->stopItem());
     copy(HotKeyAction::showMenu, m_menubar->closeItem());

@@ -47,12 +47,19 @@ void MenuItem::setTitle(const QString& v) { if (assign(m_title, v)) changed(); }
 void MenuItem::setSubtitle(const QString& v) { if (assign(m_subtitle, v)) changed(); }
 void MenuItem::setImage(const QString& v) { if (assign(m_image, v)) changed(); }
 void MenuItem::setOnStateImage(const QString& v) { if (assign(m_onStateImage, v)) changed(); }
-void MenuItem::setState(bool v) { if (assign(m_state, v)) changed(); }
+void MenuItem::setState(bool v)
+{
+    const bool first = !m_hasState;
+    m_hasState = true;
+    if (assign(m_state, v) || first)
+        changed();
+}
 void MenuItem::setEnabled(bool v) { if (assign(m_enabled, v)) changed(); }
 void MenuItem::setHidden(bool v) { if (assign(m_hidden, v)) changed(); }
 void MenuItem::setAlternate(bool v) { if (assign(m_alternate, v)) changed(); }
 void MenuItem::setKeyEquivalent(const QString& v) { if (assign(m_keyEquivalent, v)) changed(); }
 void MenuItem::setKeyEquivalentModifierMask(quint64 v) { if (assign(m_modifierMask, v & modifier::all)) changed(); }
+void MenuItem::setKeyEquivalentDisplay(const QString& v) { if (assign(m_keyEquivalentDisplay, v)) changed(); }
 void MenuItem::setToolTip(const QString& v) { if (assign(m_toolTip, v)) changed(); }
 void MenuItem::setBadge(const std::optional<QString>& v) { if (assign(m_badge, v)) changed(); }
 

@@ -54,7 +54,10 @@ public:
     const QString& onStateImage() const { return m_onStateImage; }
     void setOnStateImage(const QString& symbol);
     bool state() const { return m_state; }
+    // Giving a row a state (on or off) makes it a row that is marked or not:
+    // assistive tools read it as checkable from then on.
     void setState(bool on);
+    bool hasState() const { return m_hasState; }
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
     // A hidden row is not drawn, but its key equivalent still works while the
@@ -69,6 +72,11 @@ public:
     void setKeyEquivalent(const QString& characters);
     quint64 keyEquivalentModifierMask() const { return m_modifierMask; }
     void setKeyEquivalentModifierMask(quint64 mask);
+    // How the key equivalent is shown at the row's end ("⌃⌥P", in the symbols
+    // of the Keyboard Shortcuts window); empty: the renderer spells it from the
+    // characters and the mask.
+    const QString& keyEquivalentDisplay() const { return m_keyEquivalentDisplay; }
+    void setKeyEquivalentDisplay(const QString& text);
     const QString& toolTip() const { return m_toolTip; }
     void setToolTip(const QString& toolTip);
     // A short text drawn at the row's end ("HQ"); absent for none.
@@ -96,11 +104,13 @@ private:
     QString m_image;
     QString m_onStateImage;
     bool m_state = false;
+    bool m_hasState = false;
     bool m_enabled = true;
     bool m_hidden = false;
     bool m_alternate = false;
     QString m_keyEquivalent;
     quint64 m_modifierMask = 0;
+    QString m_keyEquivalentDisplay;
     QString m_toolTip;
     std::optional<QString> m_badge;
     std::unique_ptr<Menu> m_submenu;

@@ -53,13 +53,7 @@ const QSet<qint64>& functionKeyCodes()
 
 QString KeyCombo::displayString() const
 {
-    QString text;
-    // Always this order, whatever order the keys were pressed in.
-    for (const auto& [bit, symbol] : {std::pair{modifier::control, u"⌃"}, std::pair{modifier::option, u"⌥"},
-                                      std::pair{modifier::shift, u"⇧"}, std::pair{modifier::command, u"⌘"}}) {
-        if (modifiers & bit)
-            text += QString::fromUtf16(symbol);
-    }
+    QString text = modifier::symbols(modifiers);
     const auto name = specialKeyNames().constFind(keyCode);
     text += name != specialKeyNames().constEnd() ? *name : characters.toUpper();
     return text;

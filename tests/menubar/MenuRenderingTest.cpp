@@ -137,7 +137,8 @@ TEST_F(MenuRendering, PlayingSongAtHighQualityPlainAndWithAlt)
     QList<ShownRow> rows = shownRows(popup);
     ASSERT_GE(rows.size(), 20);
     EXPECT_EQ(rows[0].name, "Hello (Live)");
-    EXPECT_EQ(rows[0].description, "Vivoz");
+    // The description reads the subtitle, the badge and the tooltip in turn.
+    EXPECT_EQ(rows[0].description, "Vivoz, " + text("song.tooltip"));
     EXPECT_TRUE(rows[0].enabled);
     EXPECT_EQ(rows[1].name, text("stop"));
     EXPECT_EQ(rows[2].role, QAccessible::Separator);
@@ -151,7 +152,7 @@ TEST_F(MenuRendering, PlayingSongAtHighQualityPlainAndWithAlt)
         const bool playing = s.id == QLatin1String("radiozurnal");
         EXPECT_EQ(r->checked, playing) << s.id.toStdString();
         EXPECT_EQ(r->value, playing ? QStringLiteral("HQ") : QString()) << s.id.toStdString();
-        EXPECT_TRUE(r->description.isEmpty());
+        EXPECT_EQ(r->description, (playing ? QStringLiteral("HQ, ") : QString()) + text("station.tooltip"));
         EXPECT_EQ(r->widget->toolTip().contains(text("station.tooltip").toHtmlEscaped()), true);
     }
     EXPECT_EQ(stationRows, 14);
@@ -197,13 +198,13 @@ TEST_F(MenuRendering, RowsChangeWhileOpen)
     QList<ShownRow> rows = shownRows(popup);
     // Texts with "&" or markup are shown as they are.
     EXPECT_EQ(rows[0].name, "<b>Bold</b> &amp; more");
-    EXPECT_EQ(rows[0].description, "Tom & Jerry");
+    EXPECT_EQ(rows[0].description, "Tom & Jerry, " + text("song.tooltip"));
     screenshot(popup, QStringLiteral("menu-literal-texts.png"));
 
     menubar.setSongRow(Label::loading());
     rows = shownRows(popup);
     EXPECT_EQ(rows[0].name, text("loading"));
-    EXPECT_TRUE(rows[0].description.isEmpty());
+    EXPECT_EQ(rows[0].description, text("song.tooltip")) << "no subtitle";
     EXPECT_FALSE(rows[0].enabled);
 
     menubar.setPlayingStation(std::nullopt);

@@ -88,6 +88,8 @@ TEST_F(AppWiringTest, CombosBecomeTheHiddenRowsKeyEquivalentsAtOnce)
     // Loaded at start.
     EXPECT_EQ(app->menubar().stopItem().keyEquivalent(), QStringLiteral("p"));
     EXPECT_EQ(app->menubar().stopItem().keyEquivalentModifierMask(), ctrlAltP.modifiers);
+    // Shown on the row as the Keyboard Shortcuts window shows it.
+    EXPECT_EQ(app->menubar().stopItem().keyEquivalentDisplay(), QStringLiteral("⌃⌥P"));
     EXPECT_TRUE(app->menubar().closeItem().keyEquivalent().isEmpty());
 
     app->showShortcuts();
@@ -97,11 +99,13 @@ TEST_F(AppWiringTest, CombosBecomeTheHiddenRowsKeyEquivalentsAtOnce)
     window->recorder(HotKeyAction::showMenu).acceptCombo(superF5);
     EXPECT_EQ(app->menubar().closeItem().keyEquivalent(), QStringLiteral("F5"));
     EXPECT_EQ(app->menubar().closeItem().keyEquivalentModifierMask(), modifier::command);
+    EXPECT_EQ(app->menubar().closeItem().keyEquivalentDisplay(), QStringLiteral("⌘F5"));
 
     window->recorder(HotKeyAction::showMenu).startRecording();
     window->recorder(HotKeyAction::showMenu).recordKeyEvent({keycode::deleteKey, 0, QStringLiteral("\b")});
     EXPECT_TRUE(app->menubar().closeItem().keyEquivalent().isEmpty());
     EXPECT_EQ(app->menubar().closeItem().keyEquivalentModifierMask(), 0u);
+    EXPECT_TRUE(app->menubar().closeItem().keyEquivalentDisplay().isEmpty());
     EXPECT_EQ(app->menubar().stopItem().keyEquivalent(), QStringLiteral("p"));
 
     // The same controller and window the second time.

@@ -3,12 +3,14 @@
 #include "platform/linux/XcbHotKeys.h"
 #include "shortcuts/ShortcutsWindowController.h"
 
+#include "support/AccessibilityBus.h"
 #include "support/EventLoop.h"
 #include "support/FakeAlertSound.h"
 #include "support/FakePreferences.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -45,6 +47,8 @@ protected:
         center->onHotKey = [this](HotKeyAction action) { pressed.push_back(action); };
         center->loadAndRegister();
         controller = std::make_unique<ShortcutsWindowController>(*center);
+        // As the application names itself (Qt would add the name to titles).
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
         controller->showWindow();
         window = findWindow();
         ASSERT_TRUE(window);
@@ -260,6 +264,44 @@ TEST_F(ShortcutsWindowTest, WindowShortcutsDoNotFireWhileRecording)
     type(QStringLiteral("ctrl+q"));
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(pressed, std::vector<HotKeyAction>{HotKeyAction::togglePlayback});
+}
+
+// The window manager reads the title from _NET_WM_NAME (and WM_NAME): the
+// window's localised title, with nothing added to it.
+TEST_F(ShortcutsWindowTest, TheWindowManagerSeesExactlyTheTitle)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                          QStringLiteral("_NET_WM_NAME"), QStringLiteral("WM_NAME")});
+    ASSERT_TRUE(xprop.waitForFinished(10000));
+    const QString lines = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    EXPECT_EQ(lines.toStdString(), "_NET_WM_NAME(UTF8_STRING) = \"Keyboard Shortcuts\"\n"
+                                   "WM_NAME(STRING) = \"Keyboard Shortcuts\"");
+}
+
+// A screen reader finds the window and names each button by its row, reading
+// what the button shows as its description, also after a change.
+TEST_F(ShortcutsWindowTest, ButtonsAreReadOverAtSpi)
+{
+    test::AccessibilityBus bus;
+    ASSERT_TRUE(bus.start()) << bus.error().toStdString();
+    auto buttonNamed = [&](const QString& name) {
+        const QJsonValue app = bus.dump();
+        const QJsonValue frame = test::findAccessible(app, QStringLiteral("frame"), QStringLiteral("Keyboard Shortcuts"));
+        EXPECT_TRUE(frame.isObject()) << bus.error().toStdString();
+        return test::findAccessible(frame, QStringLiteral("push button"), name).toObject();
+    };
+    QJsonObject button = buttonNamed(QStringLiteral("Toggle radio stream"));
+    EXPECT_EQ(button.value(QLatin1String("description")).toString(), QStringLiteral("Record shortcut"));
+    EXPECT_TRUE(test::hasState(button, QStringLiteral("focusable")));
+    button = buttonNamed(QStringLiteral("Open Velmora"));
+    EXPECT_EQ(button.value(QLatin1String("description")).toString(), QStringLiteral("Record shortcut"));
+
+    click(toggle);
+    type(QStringLiteral("ctrl+alt+p"));
+    ASSERT_EQ(toggle->text(), QStringLiteral("⌃⌥P"));
+    button = buttonNamed(QStringLiteral("Toggle radio stream"));
+    EXPECT_EQ(button.value(QLatin1String("description")).toString(), QStringLiteral("⌃⌥P"));
 }
 
 } // namespace

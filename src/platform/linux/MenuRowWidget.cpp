@@ -1,9 +1,9 @@
 #include "platform/linux/MenuRowWidget.h"
 
+#include "platform/linux/MenuAccessibility.h"
 #include "platform/linux/PopupMenu.h"
 #include "platform/linux/SymbolIcons.h"
 
-#include <QAccessible>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -36,6 +36,8 @@ QFont badgeFont(const QFont& base)
     return f;
 }
 
+QFont keyFont(const QFont& base) { return base; }
+
 QFont headerFont(const QFont& base)
 {
     QFont f = smallFont(base);
@@ -64,10 +66,8 @@ void MenuRowWidget::setHighlighted(bool on)
         return;
     m_highlighted = on;
     update();
-    if (on && isVisible()) {
-        QAccessibleEvent focus(this, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
-    }
+    if (on)
+        rowHighlighted(this);
 }
 
 void MenuRowWidget::refresh()
@@ -75,8 +75,7 @@ void MenuRowWidget::refresh()
     setObjectName(m_item->title());
     updateGeometry();
     update();
-    QAccessibleEvent changed(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
+    rowChanged(this);
 }
 
 QSize MenuRowWidget::sizeHint() const
@@ -104,6 +103,8 @@ QSize MenuRowWidget::sizeHint() const
         const QFontMetrics bm(badgeFont(font()));
         width += gap * 2 + bm.horizontalAdvance(*m_item->badge()) + 8;
     }
+    if (const QString keys = shownKeyEquivalent(*m_item); !keys.isEmpty())
+        width += gap * 2 + QFontMetrics(keyFont(font())).horizontalAdvance(keys);
     width += gap + arrowWidth; // room for a submenu arrow or a badge
     return {width, std::max(height, 24)};
 }
@@ -142,23 +143,23 @@ void MenuRowWidget::paintEvent(QPaintEvent*)
     const QColor textColor = !enabled ? pal.color(QPalette::Disabled, QPalette::WindowText)
         : highlighted                 ? pal.color(QPalette::HighlightedText)
                                       : pal.color(QPalette::WindowText);
-    const QIcon::Mode mode = !enabled ? QIcon::Disabled : highlighted ? QIcon::Selected : QIcon::Normal;
+    const qreal dpr = devicePixelRatioF();
 
     int x = hPad;
     const int cy = r.center().y();
     if (m_item->state()) {
-        const QIcon onIcon = symbolIcon(m_item->onStateImage());
-        if (!onIcon.isNull()) {
-            p.drawPixmap(x + (checkWidth - 14) / 2, cy - 7, onIcon.pixmap(QSize(14, 14), devicePixelRatioF(), mode));
+        const QPixmap onImage = symbolPixmap(m_item->onStateImage(), 14, dpr, textColor);
+        if (!onImage.isNull()) {
+            p.drawPixmap(x + (checkWidth - 14) / 2, cy - 7, onImage);
         } else {
             p.setPen(textColor);
             p.drawText(QRect(x, 0, checkWidth, r.height()), Qt::AlignCenter, QStringLiteral("✓"));
         }
     }
     x += checkWidth;
-    const QIcon icon = symbolIcon(m_item->image());
-    if (!icon.isNull())
-        p.drawPixmap(x, cy - iconSize / 2, icon.pixmap(QSize(iconSize, iconSize), devicePixelRatioF(), mode));
+    const QPixmap image = symbolPixmap(m_item->image(), iconSize, dpr, textColor);
+    if (!image.isNull())
+        p.drawPixmap(x, cy - iconSize / 2, image);
     x += iconSize + gap;
 
     int right = r.width() - hPad;
@@ -170,6 +171,18 @@ void MenuRowWidget::paintEvent(QPaintEvent*)
         opt.palette.setColor(QPalette::WindowText, textColor);
         style()->drawPrimitive(QStyle::PE_IndicatorArrowRight, &opt, &p, this);
         right -= arrowWidth + gap;
+    }
+    if (const QString keys = shownKeyEquivalent(*m_item); !keys.isEmpty()) {
+        // At the row's end, like any menu's shortcut column.
+        const QFont kf = keyFont(font());
+        const int kw = QFontMetrics(kf).horizontalAdvance(keys);
+        QColor keyColor = textColor;
+        if (!highlighted)
+            keyColor.setAlphaF(enabled ? 0.75 : 0.6);
+        p.setFont(kf);
+        p.setPen(keyColor);
+        p.drawText(QRect(right - kw, 0, kw, r.height()), Qt::AlignRight | Qt::AlignVCenter, keys);
+        right -= kw + gap * 2;
     }
     if (m_item->badge()) {
         const QFont bf = badgeFont(font());
@@ -210,6 +223,15 @@ void MenuRowWidget::paintEvent(QPaintEvent*)
         p.drawText(QRect(x, top + fm.height(), textRect.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    sm.elidedText(m_item->subtitle(), Qt::ElideRight, textRect.width()));
     }
+}
+
+QString shownKeyEquivalent(const MenuItem& item)
+{
+    if (item.keyEquivalent().isEmpty())
+        return {};
+    if (!item.keyEquivalentDisplay().isEmpty())
+        return item.keyEquivalentDisplay();
+    return modifier::symbols(item.keyEquivalentModifierMask()) + item.keyEquivalent().toUpper();
 }
 
 } // namespace velmora::platform::linux_

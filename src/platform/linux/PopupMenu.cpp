@@ -113,6 +113,7 @@ void PopupMenu::relayout()
     } else if (m_current && !m_current->isSelectable()) {
         setCurrent(nullptr);
     }
+    popupRowsChanged(this);
 }
 
 QRect PopupMenu::availableArea() const
@@ -209,6 +210,7 @@ void PopupMenu::popup(const QRect& anchor)
     raise();
     activateWindow();
     setFocus(Qt::PopupFocusReason);
+    popupShown(this);
 }
 
 void PopupMenu::closeSubmenu()
@@ -253,6 +255,7 @@ void PopupMenu::hideEvent(QHideEvent* event)
         m_child->hide();
     setCurrent(nullptr);
     QToolTip::hideText();
+    popupHidden(this);
     if (m_open) {
         m_open = false;
         m_menu->didClose();

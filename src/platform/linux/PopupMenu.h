@@ -35,6 +35,10 @@ public:
     const std::vector<MenuRowWidget*>& rowWidgets() const { return m_rows; }
     // The submenu popup that is open now, if any.
     PopupMenu* openSubmenu() const { return m_child; }
+    // The popup this one is a submenu of; null for the outermost.
+    PopupMenu* parentPopup() const { return m_parent; }
+    // The highlighted row (the keyboard's and the pointer's); null for none.
+    MenuRowWidget* currentRow() const { return m_current; }
     quint64 heldModifiers() const { return m_held; }
 
     // Called by the rows.

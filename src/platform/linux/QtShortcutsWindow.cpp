@@ -4,14 +4,21 @@
 #include "platform/KeyModifiers.h"
 #include "platform/linux/VirtualKeyCodes.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace velmora::platform {
 
@@ -33,7 +40,11 @@ RecorderButton::RecorderButton(ShortcutsWindow::Recorder& recorder, QWidget* par
 
 RecorderButton::~RecorderButton() { m_recorder->setView(nullptr); }
 
-void RecorderButton::showTitle(const QString& title) { setText(title); }
+void RecorderButton::showTitle(const QString& title)
+{
+    setText(title);
+    setAccessibleDescription(title);
+}
 
 void RecorderButton::makeFirstResponder()
 {
@@ -98,6 +109,14 @@ bool isModifierKey(int key)
     }
 }
 
+// Read as a window (a frame, named by its title), not as a plain panel.
+QAccessibleInterface* windowAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* window = qobject_cast<ShortcutsWindowWidget*>(object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 bool RecorderButton::event(QEvent* event)
@@ -146,6 +165,11 @@ ShortcutsWindowWidget::ShortcutsWindowWidget(Content content)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_onWillClose(std::move(content.onWillClose))
 {
+    static const bool accessibleAsWindow = [] {
+        QAccessible::installFactory(windowAccessibleFactory);
+        return true;
+    }();
+    (void)accessibleAsWindow;
     setObjectName(QStringLiteral("shortcutsWindow"));
     setWindowTitle(content.title);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -161,6 +185,10 @@ ShortcutsWindowWidget::ShortcutsWindowWidget(Content content)
         auto* button = new RecorderButton(*entry.recorder);
         button->setObjectName(QStringLiteral("recorder.") + entry.name);
         label->setObjectName(QStringLiteral("label.") + entry.name);
+        // A reader names the button by what it is for and reads what it
+        // shows (the shortcut, or "Record shortcut") as its description.
+        label->setBuddy(button);
+        button->setAccessibleName(entry.label);
         grid->addWidget(button, row, 1, Qt::AlignLeft | Qt::AlignBaseline);
         ++row;
     }
@@ -192,6 +220,48 @@ ShortcutsWindowWidget::ShortcutsWindowWidget(Content content)
     adjustSize();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void ShortcutsWindowWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    writeExactTitle();
+}
+
+void ShortcutsWindowWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange)
+        writeExactTitle();
+}
+
+void ShortcutsWindowWidget::writeExactTitle()
+{
+    // Qt's xcb window writes the title into _NET_WM_NAME with " — " and the
+    // application's display name after it; the window's title is its own
+    // localised title and nothing else, so the property is written again here
+    // (WM_NAME already holds the bare title).
+    if (!testAttribute(Qt::WA_WState_Created))
+        return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    auto atom = [connection](const char* name) -> xcb_atom_t {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    };
+    const xcb_atom_t netWmName = atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    if (netWmName == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
+        return;
+    const QByteArray title = windowTitle().toUtf8();
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(winId()), netWmName, utf8, 8,
+                        uint32_t(title.size()), title.constData());
+    xcb_flush(connection);
 }
 
 void ShortcutsWindowWidget::showAndActivate()

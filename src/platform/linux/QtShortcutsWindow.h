@@ -43,8 +43,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void writeExactTitle();
+
     std::function<void()> m_onWillClose;
 };
 

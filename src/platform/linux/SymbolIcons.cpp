@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QPainter>
 
 namespace velmora::platform::linux_ {
 namespace {
@@ -41,35 +42,70 @@ void ensureFallbackTheme()
     (void)done;
 }
 
-} // namespace
-
-QIcon symbolIcon(const QString& symbol)
+// The symbol's image and whether it is a monochrome (symbolic) drawing.
+const SymbolImage& lookUp(const QString& symbol)
 {
-    if (symbol.isEmpty())
-        return QIcon();
     ensureFallbackTheme();
-    static QHash<QString, QIcon> cache;
+    static QHash<QString, SymbolImage> cache;
     if (const auto it = cache.constFind(symbol); it != cache.constEnd())
         return *it;
-    QIcon icon;
+    SymbolImage image;
     for (const SymbolRow& row : symbolTable) {
         if (symbol != QLatin1String(row.symbol))
             continue;
         for (const char* name : row.themeNames) {
             if (QIcon::hasThemeIcon(QLatin1String(name))) {
-                icon = QIcon::fromTheme(QLatin1String(name));
+                image.icon = QIcon::fromTheme(QLatin1String(name));
+                image.symbolic = QLatin1String(name).endsWith(QLatin1String("-symbolic"));
                 break;
             }
         }
-        if (icon.isNull()) {
+        if (image.icon.isNull()) {
+            // Our own drawings are all symbolic.
             const QString bundled = QStringLiteral(":/images/symbols/%1.svg").arg(symbol);
-            if (QFile::exists(bundled))
-                icon = QIcon(bundled);
+            if (QFile::exists(bundled)) {
+                image.icon = QIcon(bundled);
+                image.symbolic = true;
+            }
         }
         break;
     }
-    cache.insert(symbol, icon);
-    return icon;
+    return *cache.insert(symbol, image);
+}
+
+} // namespace
+
+SymbolImage symbolImage(const QString& symbol)
+{
+    if (symbol.isEmpty())
+        return {};
+    return lookUp(symbol);
+}
+
+QIcon symbolIcon(const QString& symbol) { return symbolImage(symbol).icon; }
+
+QPixmap symbolPixmap(const QString& symbol, int size, qreal devicePixelRatio, const QColor& color)
+{
+    const SymbolImage image = symbolImage(symbol);
+    if (image.icon.isNull() || size <= 0)
+        return {};
+    // Rendered at the screen's own pixel size, so that it stays sharp at any
+    // scale factor.
+    const int pixels = qMax(1, qRound(size * devicePixelRatio));
+    QPixmap pixmap = image.icon.pixmap(QSize(pixels, pixels), 1.0);
+    if (pixmap.isNull())
+        return pixmap;
+    if (pixmap.width() != pixels || pixmap.height() != pixels)
+        pixmap = pixmap.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (image.symbolic) {
+        // A symbolic drawing is a shape, not colours: it takes the text colour
+        // of where it stands (normal, disabled, highlighted; light or dark).
+        QPainter p(&pixmap);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(pixmap.rect(), color);
+    }
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
 }
 
 QStringList knownSymbols()

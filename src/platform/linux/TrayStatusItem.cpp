@@ -1,6 +1,7 @@
 #include "platform/linux/TrayStatusItem.h"
 
 #include "platform/Log.h"
+#include "platform/linux/MenuAccessibility.h"
 #include "platform/linux/PopupMenu.h"
 
 #include <QCursor>
@@ -46,6 +47,9 @@ QIcon dimmedIcon(const QIcon& icon)
 
 TrayStatusItem::TrayStatusItem()
 {
+    // Before anything asks for the application's accessible interface, so
+    // that the menus are found among its children.
+    installMenuAccessibility();
     connect(&m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason) {
         performClick();
     });
