@@ -7,6 +7,7 @@
 #include "platform/linux/PortalHotKeys.h"
 #include "platform/linux/XcbHotKeys.h"
 #include "platform/linux/XdgShortcuts.h"
+#include "platform/Strings.h"
 #include "playback/Player.h"
 
 #include "support/EventLoop.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -369,6 +371,106 @@ TEST_F(PortalShortcutsTest, WhenThePortalGoesTheHotKeysAreOff)
     EXPECT_TRUE(open.isRecording());
     EXPECT_EQ(alert.beeps, 1);
     open.resignFirstResponder();
+}
+
+// A portal frontend as another version may answer: the session handle as an
+// object path, and every Response sent before the reply to the call that asked
+// for it (a client that subscribes only after the reply misses it).
+class EagerPortal final : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override
+    {
+        const QString member = message.member();
+        if (member == QLatin1String("Get")) {
+            bus.send(message.createReply(QVariantList{QVariant::fromValue(QDBusVariant(1u))}));
+            return true;
+        }
+        if (member == QLatin1String("Close")) {
+            bus.send(message.createReply());
+            return true;
+        }
+        if (member != QLatin1String("CreateSession") && member != QLatin1String("BindShortcuts"))
+            return false;
+        const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().constLast().value<QDBusArgument>());
+        const QString sender = message.service().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QString request = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+                                    .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        QVariantMap results;
+        if (member == QLatin1String("CreateSession")) {
+            session = QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
+                          .arg(sender, options.value(QStringLiteral("session_handle_token")).toString());
+            results.insert(QStringLiteral("session_handle"), QVariant::fromValue(QDBusObjectPath(session)));
+        } else {
+            bound = platform::linux_::portalShortcutsFrom(message.arguments().value(1));
+        }
+        QDBusMessage response = QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"),
+                                                           QStringLiteral("Response"));
+        response << 0u << results;
+        bus.send(response);
+        bus.send(message.createReply(QVariantList{QVariant::fromValue(QDBusObjectPath(request))}));
+        return true;
+    }
+    void activate(const QDBusConnection& from, const QString& onSession, const QString& id)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(PortalHotKeys::objectPath),
+                                                         QLatin1String(PortalHotKeys::interface),
+                                                         QStringLiteral("Activated"));
+        signal << QVariant::fromValue(QDBusObjectPath(onSession)) << id << quint64(1) << QVariantMap();
+        from.send(signal);
+    }
+    QString session;
+    platform::linux_::PortalShortcutList bound;
+};
+
+TEST(PortalRequestTest, AnswersBeforeTheReplyAndObjectPathHandlesAreTaken)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        GTEST_SKIP() << "needs an X display";
+    test::EmptyBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection connection = bus.connection();
+    EagerPortal portal;
+    ASSERT_TRUE(connection.registerVirtualObject(QLatin1String(PortalHotKeys::objectPath), &portal,
+                                                 QDBusConnection::SubPath));
+    ASSERT_TRUE(connection.registerService(QLatin1String(PortalHotKeys::service)));
+    // The program talks to the portal on a connection of its own.
+    const QString clientName = QStringLiteral("portal-client");
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(bus.address(), clientName);
+        test::FakePreferences prefs;
+        prefs.values.insert(HotKeyCenter::preferenceKey(HotKeyAction::togglePlayback),
+                            HotKeyCenter::dictionaryFromCombo(ctrlAltP));
+        platform::Strings::setLanguage(QStringLiteral("cs"));
+        PortalHotKeys keys(client, std::make_unique<XcbHotKeys>());
+        HotKeys::install(&keys);
+        HotKeyCenter center;
+        std::vector<HotKeyAction> presses;
+        center.onHotKey = [&](HotKeyAction action) { presses.push_back(action); };
+        center.loadAndRegister();
+        platform::Strings::setLanguage(QString());
+
+        ASSERT_TRUE(test::waitUntil([&] { return !portal.bound.isEmpty() && !keys.isBinding(); }));
+        EXPECT_EQ(keys.sessionHandle(), portal.session);
+        ASSERT_EQ(portal.bound.size(), 1);
+        EXPECT_EQ(portal.bound[0].properties.value("description").toString(), "Spustit nebo zastavit rádio");
+
+        // A press for our session counts; one for another session, or from
+        // anyone but the portal, does not.
+        portal.activate(connection, QStringLiteral("/org/freedesktop/portal/desktop/session/x/other"),
+                        QStringLiteral("togglePlayback"));
+        QDBusConnection stranger = QDBusConnection::connectToBus(bus.address(), QStringLiteral("portal-stranger"));
+        portal.activate(stranger, portal.session, QStringLiteral("togglePlayback"));
+        portal.activate(connection, portal.session, QStringLiteral("togglePlayback"));
+        ASSERT_TRUE(test::waitUntil([&] { return !presses.empty(); }));
+        test::spin(200);
+        EXPECT_EQ(presses, std::vector<HotKeyAction>{HotKeyAction::togglePlayback});
+        HotKeys::install(nullptr);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("portal-stranger"));
+    QDBusConnection::disconnectFromBus(clientName);
+    connection.unregisterService(QLatin1String(PortalHotKeys::service));
+    connection.unregisterObject(QLatin1String(PortalHotKeys::objectPath), QDBusConnection::UnregisterTree);
 }
 
 // A stand-in for the portal that only counts what reaches it, and says it
