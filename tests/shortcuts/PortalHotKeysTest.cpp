@@ -330,6 +330,22 @@ TEST_F(PortalShortcutsTest, ARefusalBeepsAndKeepsThePreviousCombo)
     EXPECT_EQ(recorder(HotKeyAction::showMenu).title(), "Record shortcut");
 }
 
+TEST_F(PortalShortcutsTest, AStoredComboTheDesktopRefusesAtStartIsOffForThisRunAndKept)
+{
+    store(HotKeyAction::togglePlayback, ctrlAltP);
+    desktop.refuseBinds(1);
+    start();
+    EXPECT_EQ(app->menubar().stopItem().keyEquivalent(), QStringLiteral("p"));
+    ASSERT_TRUE(waitForBinds(1));
+    // The menu learns of it like of any change.
+    EXPECT_FALSE(app->hotKeys().combo(HotKeyAction::togglePlayback));
+    EXPECT_TRUE(app->menubar().stopItem().keyEquivalent().isEmpty());
+    EXPECT_EQ(stored(HotKeyAction::togglePlayback), QJsonValue(HotKeyCenter::dictionaryFromCombo(ctrlAltP)));
+    EXPECT_EQ(alert.beeps, 0);
+    test::spin(200);
+    EXPECT_EQ(desktop.binds().size(), 1u); // not asked again before the next start
+}
+
 TEST_F(PortalShortcutsTest, TheWindowShowsTheDesktopsOwnTrigger)
 {
     store(HotKeyAction::togglePlayback, ctrlAltP);
