@@ -1,11 +1,13 @@
 // A stopped Velmora with its menu closed against a bare Qt program that shows
 // only a tray icon with a menu, in the same run and the same tray (trayer):
-// time from start to the icon being in the tray, CPU time and wake-ups over an
-// idle stretch, and resident memory.
+// time from start to the icon being in the tray, CPU time and wake-ups (of
+// every thread) over an idle stretch, and resident memory.
 //
 //   tests/support/session-run build/bench_idle [--seconds 60] [--rounds 5]
 //
 // (session-run gives it an X server, a session bus and empty XDG folders.)
+#include "common/BenchSupport.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -17,15 +19,13 @@
 #include <QSystemTrayIcon>
 #include <QThread>
 
-#include <unistd.h>
-
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
+
+using namespace velmora;
 
 namespace {
 
@@ -55,96 +55,9 @@ int runReference(int argc, char** argv)
 
 // --- measuring ---------------------------------------------------------------
 
-struct ProcSample {
-    double cpuSeconds = 0;
-    long long contextSwitches = 0;
-    long long rssKiB = 0;
-};
-
-std::optional<ProcSample> sample(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray statText = stat.readAll();
-    // Fields after the command name, which may hold spaces.
-    const QList<QByteArray> fields = statText.mid(statText.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return std::nullopt;
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    ProcSample s;
-    s.cpuSeconds = (fields[11].toLongLong() + fields[12].toLongLong()) / ticks; // utime + stime
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const auto value = [&line] { return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong(); };
-        if (line.startsWith("VmRSS:"))
-            s.rssKiB = value();
-        else if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-            s.contextSwitches += value();
-    }
-    return s;
-}
-
-// Finds a viewable window of the given pid's program embedded in a tray (a
-// window whose WM_CLASS instance is `instance` and whose parent is not the
-// root).
-class TrayWatcher {
-public:
-    TrayWatcher() : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-    ~TrayWatcher() { xcb_disconnect(m_connection); }
-
-    bool embedded(const QByteArray& instance) { return find(m_root, instance, false); }
-
-private:
-    bool find(xcb_window_t window, const QByteArray& instance, bool underParent)
-    {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
-        if (!tree)
-            return false;
-        const int n = xcb_query_tree_children_length(tree);
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        bool found = false;
-        for (int i = 0; i < n && !found; ++i) {
-            if (underParent && matches(children[i], instance))
-                found = true;
-            else
-                found = find(children[i], instance, true);
-        }
-        free(tree);
-        return found;
-    }
-    bool matches(xcb_window_t window, const QByteArray& instance)
-    {
-        auto* attrs = xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
-        const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
-        free(attrs);
-        if (!viewable)
-            return false;
-        auto* prop = xcb_get_property_reply(
-            m_connection, xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr);
-        bool ok = false;
-        if (prop) {
-            const QByteArray value(static_cast<const char*>(xcb_get_property_value(prop)),
-                                   xcb_get_property_value_length(prop));
-            ok = value.split('\0').value(0) == instance;
-            free(prop);
-        }
-        if (!ok)
-            return false;
-        auto* geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
-        // The tray's parent window of the icon is not the root: the tray embedded it.
-        const bool small = geometry && geometry->width <= 64 && geometry->height <= 64;
-        const bool inTray = geometry && geometry->root != 0;
-        free(geometry);
-        return small && inTray;
-    }
-
-    xcb_connection_t* m_connection;
-    xcb_window_t m_root;
-};
+using bench::median;
+using bench::sampleProcess;
+using bench::TrayWatcher;
 
 struct Program {
     const char* label;
@@ -178,14 +91,6 @@ void stop(QProcess& process)
         process.kill();
         process.waitForFinished(5000);
     }
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -252,11 +157,11 @@ int main(int argc, char** argv)
         return 1;
     }
     QThread::sleep(3);
-    const auto v0 = sample(idleVelmora.processId());
-    const auto r0 = sample(idleReference.processId());
+    const auto v0 = sampleProcess(idleVelmora.processId());
+    const auto r0 = sampleProcess(idleReference.processId());
     QThread::sleep(seconds);
-    const auto v1 = sample(idleVelmora.processId());
-    const auto r1 = sample(idleReference.processId());
+    const auto v1 = sampleProcess(idleVelmora.processId());
+    const auto r1 = sampleProcess(idleReference.processId());
     stop(idleVelmora);
     stop(idleReference);
     stop(trayer);

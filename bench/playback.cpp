@@ -15,6 +15,7 @@
 //   bench_playback [--short] [--seconds N] [--rounds N]
 //
 // --short: 10-second rounds, one of each, for quick runs.
+#include "common/BenchSupport.h"
 #include "platform/PlatformService.h"
 #include "playback/Player.h"
 #include "support/Broadcaster.h"
@@ -44,6 +45,7 @@
 #include <unistd.h>
 
 using namespace velmora;
+using bench::median;
 
 namespace {
 
@@ -191,15 +193,6 @@ Run spawn(const std::vector<std::string>& args, double limit, const std::functio
         run.ok = !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
     }
     return run;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 std::optional<double> childAudio(const std::string& output)

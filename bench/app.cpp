@@ -1,0 +1,789 @@
+// What the whole tray program costs while it plays, against GStreamer's own
+// player and a bare MP3 decoder on the same stream in the same run.
+//
+//   tests/support/session-run build/bench_app [--short] [--seconds N] [--rounds N]
+//                                             [--starts N] [--switches N]
+//
+// session-run gives it an X server and a session bus of its own; a tray
+// (trayer) runs beside Velmora so that its icon is embedded as on a desktop.
+// The test broadcaster serves every station of the catalog the way a live
+// Icecast server does: 128 kbit/s paced in real time, a 64 KiB burst on
+// connect that begins in the middle of a frame, ICY blocks every 16 000 bytes
+// with a new title every 10 s on the Slovak MP3 streams, now-playing records
+// for the Czech ones. The programs, one at a time, alternating, with the sink
+// "fakesink sync=true" for all GStreamer players:
+//   - velmora: the real program (build/velmora), started fresh for each round
+//     with that sink as its audioSink preference and driven over its intents
+//     D-Bus interface, playing Devín (MP3, in-band titles) or, at high
+//     quality, Rádiožurnál (AAC);
+//   - gst-launch-1.0 playbin on the same address;
+//   - mpg123 -s on the MP3 address (a decoder alone, writing its samples to
+//     /dev/null without a clock).
+//
+// What is measured, and how:
+//   - CPU per 60 s: utime + stime of every thread (/proc/<pid>/stat) over the
+//     60 s after the play request; for gst-launch and mpg123 the play request
+//     is their start, so both sides include starting GStreamer (Velmora
+//     starts it at its first play), loading plugins and connecting. Scaled to
+//     60 s when rounds are shorter.
+//   - Peak memory: VmHWM at the end of the round (/proc/<pid>/status).
+//   - Play → first audio: the sink is swapped for "filesink … sync=true
+//     buffer-mode=unbuffered" for these runs only, and the clock runs from the
+//     moment the request leaves until the first decoded byte lands in the
+//     file. That is the same point in every player (a base sink writes
+//     nothing at pre-roll, only once the pipeline plays), and no player has to
+//     report on itself. For Velmora the request is the D-Bus call that
+//     `velmora play` makes, sent by this program; "first play" is the first
+//     in a fresh process (GStreamer not yet started, as for gst-launch),
+//     "next play" a second play after a stop. For gst-launch and mpg123 the
+//     clock starts before the fork. mpg123 writes whole decoded buffers to
+//     standard output, so its figure is a little late.
+//   - Memory after a stop: VmRSS 3 s after the stop request, against VmRSS of
+//     the same process before its first play (the idle figure).
+//   - Station switches: play requests over D-Bus through every station of the
+//     catalog, pauses between them of 15 ms to 0.6 s (so some pipelines are
+//     torn down before they have connected, others after their audio began);
+//     every request must get its reply, and the process must live through
+//     them. Then memory while playing, and after a stop.
+//   - Where the time goes: CPU and wake-ups (context switches) of each of
+//     Velmora's and playbin's threads over a round, by thread name.
+//
+// --short: 10-s rounds, one round, three starts of each.
+#include "common/BenchSupport.h"
+#include "intents/PlayStationIntent.h"
+#include "intents/StopRadioIntent.h"
+#include "stations/Station.h"
+#include "support/Broadcaster.h"
+#include "support/FakePreferences.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <type_traits>
+#include <unistd.h>
+#include <vector>
+
+using namespace velmora;
+using bench::median;
+using bench::ProcSample;
+using bench::sampleProcess;
+using bench::sampleThreads;
+using bench::ThreadSample;
+
+namespace {
+
+constexpr const char* fakeSink = "fakesink sync=true";
+constexpr double mib = 1024.0;
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void sleepFor(double seconds) { QThread::usleep(static_cast<unsigned long>(seconds * 1e6)); }
+
+// --- child processes -----------------------------------------------------------
+
+// A program run by the benchmark, its output in files.
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { end(); }
+
+    bool start(const std::vector<std::string>& args, const std::string& outPath = "/dev/null",
+               const std::string& errPath = "/dev/null")
+    {
+        m_status.reset();
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            dup2(out, STDOUT_FILENO);
+            dup2(err, STDERR_FILENO);
+            std::vector<char*> argv;
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        return m_pid > 0;
+    }
+
+    pid_t pid() const { return m_pid; }
+
+    bool running()
+    {
+        if (m_pid <= 0 || m_status)
+            return false;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_status = status;
+            return false;
+        }
+        return true;
+    }
+
+    // How it ended, once it has: "exit 0", "signal 11 (Segmentation fault)".
+    std::string endText() const
+    {
+        if (!m_status)
+            return "running";
+        if (WIFSIGNALED(*m_status))
+            return "signal " + std::to_string(WTERMSIG(*m_status)) + " (" + strsignal(WTERMSIG(*m_status)) + ")";
+        return "exit " + std::to_string(WEXITSTATUS(*m_status));
+    }
+    bool crashed() const { return m_status && WIFSIGNALED(*m_status) && WTERMSIG(*m_status) != SIGTERM
+                                  && WTERMSIG(*m_status) != SIGINT && WTERMSIG(*m_status) != SIGKILL; }
+
+    // Asks it to end with `signal`, then kills it after a grace time.
+    void end(int signal = SIGTERM)
+    {
+        if (!running())
+            return;
+        kill(m_pid, signal);
+        for (int i = 0; i < 500 && running(); ++i)
+            QThread::usleep(10000);
+        if (running()) {
+            kill(m_pid, SIGKILL);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+            m_status = status;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+};
+
+QString tail(const QString& path, int lines = 15)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList all = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    return all.mid(std::max<qsizetype>(0, all.size() - lines)).join(QLatin1Char('\n'));
+}
+
+// Seconds until `path` holds at least one byte, polling each millisecond;
+// absent when `limit` passes first or `alive` says the writer is gone.
+std::optional<double> firstByte(const QString& path, Clock::time_point start, double limit,
+                                const std::function<bool()>& alive)
+{
+    const QByteArray name = QFile::encodeName(path);
+    for (;;) {
+        struct stat info{};
+        if (::stat(name.constData(), &info) == 0 && info.st_size > 0)
+            return since(start);
+        if (since(start) > limit || !alive())
+            return std::nullopt;
+        QThread::usleep(1000);
+    }
+}
+
+// --- thread costs ----------------------------------------------------------------
+
+// CPU seconds and wake-ups per thread name over a stretch, summed over rounds.
+struct ThreadCosts {
+    std::map<QByteArray, std::pair<double, long long>> byName;
+    double seconds = 0;
+
+    void add(const std::map<int, ThreadSample>& before, const std::map<int, ThreadSample>& after, double stretch)
+    {
+        seconds += stretch;
+        for (const auto& [tid, thread] : after) {
+            const auto earlier = before.find(tid);
+            const bool same = earlier != before.end() && earlier->second.name == thread.name;
+            auto& cost = byName[thread.name];
+            cost.first += thread.cpuSeconds - (same ? earlier->second.cpuSeconds : 0);
+            cost.second += thread.contextSwitches - (same ? earlier->second.contextSwitches : 0);
+        }
+    }
+
+    void print(const char* label) const
+    {
+        if (seconds <= 0)
+            return;
+        std::vector<std::pair<QByteArray, std::pair<double, long long>>> rows(byName.begin(), byName.end());
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
+        double cpu = 0;
+        long long wakeups = 0;
+        for (const auto& row : rows) {
+            cpu += row.second.first;
+            wakeups += row.second.second;
+        }
+        std::printf("  %s: %.3f s CPU per 60 s, %.0f wake-ups/s, by thread:\n", label, cpu * 60 / seconds,
+                    double(wakeups) / seconds);
+        for (const auto& [name, cost] : rows) {
+            if (cost.first * 60 / seconds < 0.005 && double(cost.second) / seconds < 0.5)
+                continue;
+            std::printf("    %-20s %8.3f s/60 s %8.1f wake-ups/s\n", name.constData(), cost.first * 60 / seconds,
+                        double(cost.second) / seconds);
+        }
+    }
+};
+
+// --- Velmora -------------------------------------------------------------------
+
+struct Stream {
+    const char* label;     // "MP3", "AAC"
+    QString stationId;     // the station Velmora plays
+    StreamQuality quality; // and at which quality
+    std::string url;       // the same stream for the reference players
+};
+
+// One running Velmora, driven over the session bus as `velmora play` does.
+class Velmora {
+public:
+    Velmora(QString executable, QString configDir, QString logPath)
+        : m_executable(std::move(executable)), m_configDir(std::move(configDir)), m_logPath(std::move(logPath))
+    {
+    }
+
+    // Starts it with these preferences and waits until it is on the bus with
+    // its icon in the tray, then lets it settle.
+    bool launch(const QJsonObject& preferences, bench::TrayWatcher& tray, QString* error)
+    {
+        QDir().mkpath(m_configDir + QStringLiteral("/velmora"));
+        QSaveFile file(m_configDir + QStringLiteral("/velmora/preferences.json"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(preferences).toJson()) < 0 || !file.commit()) {
+            *error = QStringLiteral("cannot write the preferences");
+            return false;
+        }
+        m_process.start({m_executable.toStdString()}, "/dev/null", m_logPath.toStdString());
+        const auto start = Clock::now();
+        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        while (since(start) < 20) {
+            if (!m_process.running()) {
+                *error = QStringLiteral("velmora ended at start (%1):\n%2")
+                             .arg(QString::fromStdString(m_process.endText()), tail(m_logPath));
+                return false;
+            }
+            if (bus->isServiceRegistered(QStringLiteral("app.velmora.Velmora"))
+                && bus->isServiceRegistered(QStringLiteral("org.mpris.MediaPlayer2.velmora")) && tray.embedded("velmora")) {
+                sleepFor(2);
+                return true;
+            }
+            QThread::usleep(20000);
+        }
+        *error = QStringLiteral("velmora was not on the bus with its icon in the tray within 20 s");
+        return false;
+    }
+
+    Child& process() { return m_process; }
+    pid_t pid() const { return m_process.pid(); }
+
+    QDBusPendingCall sendPlay(const QString& stationId)
+    {
+        return QDBusConnection::sessionBus().asyncCall(
+            intentCall(QString::fromLatin1(PlayStationIntent::name), {{QStringLiteral("station"), stationId}}), 15000);
+    }
+    bool play(const QString& stationId) { return answered(sendPlay(stationId)); }
+    bool stop()
+    {
+        return answered(QDBusConnection::sessionBus().asyncCall(intentCall(QString::fromLatin1(StopRadioIntent::name), {}),
+                                                                 15000));
+    }
+
+    static bool answered(QDBusPendingCall call)
+    {
+        call.waitForFinished();
+        return !call.isError();
+    }
+
+    // MPRIS PlaybackStatus ("Playing", "Stopped"), or empty when it does not answer.
+    QString playbackStatus() { return mprisProperty(QStringLiteral("PlaybackStatus")).toString(); }
+    QString title()
+    {
+        return mprisProperty(QStringLiteral("Metadata")).toMap().value(QStringLiteral("xesam:title")).toString();
+    }
+
+    void quit() { m_process.end(SIGTERM); }
+
+private:
+    static QDBusMessage intentCall(const QString& intent, const QVariantMap& parameters)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("app.velmora.Velmora"),
+                                                           QStringLiteral("/app/velmora/Velmora"),
+                                                           QStringLiteral("app.velmora.Velmora.Intents"),
+                                                           QStringLiteral("Perform"));
+        call << intent << parameters;
+        return call;
+    }
+
+    static QVariant mprisProperty(const QString& name)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.mpris.MediaPlayer2.velmora"),
+                                                           QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                           QStringLiteral("Get"));
+        call << QStringLiteral("org.mpris.MediaPlayer2.Player") << name;
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        QVariant value = reply.arguments().first().value<QDBusVariant>().variant();
+        if (value.canConvert<QDBusArgument>()) {
+            QVariantMap map;
+            value.value<QDBusArgument>() >> map;
+            return map;
+        }
+        return value;
+    }
+
+    QString m_executable;
+    QString m_configDir;
+    QString m_logPath;
+    Child m_process;
+};
+
+// --- the rounds ----------------------------------------------------------------
+
+struct Figures {
+    std::vector<double> cpu, peakMiB;
+    std::vector<double> idleMiB, afterStopMiB; // Velmora only
+    std::vector<double> firstAudio, nextAudio; // play → first audio; nextAudio: Velmora's second play
+    ThreadCosts threads;
+    int failures = 0;
+};
+
+struct Bench {
+    QString velmoraPath;
+    QString configDir;
+    QString workDir;
+    QJsonObject basePreferences; // stream bases on the broadcaster
+    bench::TrayWatcher* tray = nullptr;
+    double seconds = 60;
+    int launches = 0;
+
+    QString logPath() const { return workDir + QStringLiteral("/velmora-%1.log").arg(launches); }
+
+    QJsonObject preferences(const Stream& stream, const QString& sink) const
+    {
+        QJsonObject p = basePreferences;
+        p.insert(QStringLiteral("audioSink"), sink);
+        p.insert(QStringLiteral("streamQuality"), rawValue(stream.quality));
+        return p;
+    }
+
+    void complain(const char* who, const Stream& stream, const QString& text)
+    {
+        std::fprintf(stderr, "bench_app: %s, %s: %s\n", who, stream.label, qPrintable(text));
+    }
+
+    // One round of Velmora playing a stream into the fake sink.
+    void velmoraRound(const Stream& stream, Figures& f)
+    {
+        ++launches;
+        Velmora app(velmoraPath, configDir, logPath());
+        QString error;
+        if (!app.launch(preferences(stream, QString::fromLatin1(fakeSink)), *tray, &error)) {
+            complain("velmora", stream, error);
+            ++f.failures;
+            return;
+        }
+        const auto idle = sampleProcess(app.pid());
+        const auto threadsBefore = sampleThreads(app.pid());
+        const auto start = Clock::now();
+        if (!app.play(stream.stationId)) {
+            complain("velmora", stream, QStringLiteral("the play request got no reply"));
+            ++f.failures;
+            return;
+        }
+        while (since(start) < seconds && app.process().running())
+            QThread::usleep(50000);
+        const auto playing = sampleProcess(app.pid());
+        const auto threadsAfter = sampleThreads(app.pid());
+        const double stretch = since(start);
+        const QString status = app.playbackStatus();
+        if (!idle || !playing || status != QLatin1String("Playing")) {
+            complain("velmora", stream,
+                     QStringLiteral("not playing at the end of the round (%1, status \"%2\"):\n%3")
+                         .arg(QString::fromStdString(app.process().endText()), status, tail(logPath())));
+            ++f.failures;
+            return;
+        }
+        app.stop();
+        sleepFor(3);
+        const auto stopped = sampleProcess(app.pid());
+        app.quit();
+        f.cpu.push_back((playing->cpuSeconds - idle->cpuSeconds) * 60 / stretch);
+        f.peakMiB.push_back(double(playing->peakRssKiB) / mib);
+        f.idleMiB.push_back(double(idle->rssKiB) / mib);
+        if (stopped)
+            f.afterStopMiB.push_back(double(stopped->rssKiB) / mib);
+        f.threads.add(threadsBefore, threadsAfter, stretch);
+    }
+
+    // One round of a reference player, started as the round starts.
+    void referenceRound(const char* who, const std::vector<std::string>& args, Figures& f, const Stream& stream)
+    {
+        Child child;
+        const auto start = Clock::now();
+        child.start(args, "/dev/null", (workDir + QStringLiteral("/reference.log")).toStdString());
+        while (since(start) < seconds && child.running())
+            QThread::usleep(50000);
+        const auto sample = sampleProcess(child.pid());
+        const auto threads = sampleThreads(child.pid());
+        const double stretch = since(start);
+        if (!sample || !child.running()) {
+            complain(who, stream, QStringLiteral("ended early (%1)").arg(QString::fromStdString(child.endText())));
+            ++f.failures;
+            return;
+        }
+        child.end(SIGINT);
+        f.cpu.push_back(sample->cpuSeconds * 60 / stretch);
+        f.peakMiB.push_back(double(sample->peakRssKiB) / mib);
+        f.threads.add({}, threads, stretch);
+    }
+
+    // Velmora's first play in a fresh process, then a second one after a stop.
+    void velmoraStarts(const Stream& stream, Figures& f)
+    {
+        ++launches;
+        const QString pcm = workDir + QStringLiteral("/velmora.pcm");
+        QFile::remove(pcm);
+        Velmora app(velmoraPath, configDir, logPath());
+        QString error;
+        const QString sink = QStringLiteral("filesink location=\"%1\" sync=true buffer-mode=unbuffered").arg(pcm);
+        if (!app.launch(preferences(stream, sink), *tray, &error)) {
+            complain("velmora", stream, error);
+            ++f.failures;
+            return;
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QFile::remove(pcm);
+            const auto start = Clock::now();
+            QDBusPendingCall call = app.sendPlay(stream.stationId);
+            const auto audio = firstByte(pcm, start, 15, [&] { return app.process().running(); });
+            const bool replied = Velmora::answered(call);
+            if (!audio || !replied) {
+                complain("velmora", stream,
+                         QStringLiteral("no audio within 15 s of the play request%1:\n%2")
+                             .arg(replied ? QString() : QStringLiteral(", and no reply"), tail(logPath())));
+                ++f.failures;
+                return;
+            }
+            (attempt == 0 ? f.firstAudio : f.nextAudio).push_back(*audio);
+            sleepFor(0.5);
+            app.stop();
+            sleepFor(1);
+        }
+        app.quit();
+    }
+
+    void referenceStart(const char* who, const std::vector<std::string>& args, const QString& pcm, bool toStdout,
+                        Figures& f, const Stream& stream)
+    {
+        QFile::remove(pcm);
+        Child child;
+        const auto start = Clock::now();
+        child.start(args, toStdout ? pcm.toStdString() : "/dev/null", (workDir + QStringLiteral("/reference.log")).toStdString());
+        // Standard output is created by the fork at once; wait for bytes in it.
+        const auto audio = firstByte(pcm, start, 15, [&] { return child.running(); });
+        child.end(SIGINT);
+        if (!audio) {
+            complain(who, stream, QStringLiteral("no audio within 15 s"));
+            ++f.failures;
+            return;
+        }
+        f.firstAudio.push_back(*audio);
+    }
+};
+
+std::vector<std::string> playbinArgs(const std::string& url, const std::string& sink)
+{
+    return {"gst-launch-1.0", "-q", "playbin", "uri=" + url, "audio-sink=" + sink};
+}
+
+std::vector<std::string> mpg123Args(const std::string& url) { return {"mpg123", "-q", "-s", url}; }
+
+const char* verdict(bool pass) { return pass ? "pass" : "FAIL"; }
+
+double ratio(double a, double b) { return b > 0 ? a / b : 0; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        std::fputs("bench_app: needs an X display and a session bus of its own; run it as\n"
+                   "  tests/support/session-run build/bench_app [--short]\n",
+                   stderr);
+        return 2;
+    }
+    const QStringList args = QCoreApplication::arguments();
+    const bool quick = args.contains(QLatin1String("--short"));
+    double seconds = quick ? 10 : 60;
+    int rounds = quick ? 1 : 3;
+    int starts = quick ? 3 : 5;
+    int switches = 200;
+    auto option = [&](const char* name, auto& value) {
+        if (const qsizetype i = args.indexOf(QLatin1String(name)); i > 0 && i + 1 < args.size())
+            value = static_cast<std::remove_reference_t<decltype(value)>>(args.value(i + 1).toDouble());
+    };
+    option("--seconds", seconds);
+    option("--rounds", rounds);
+    option("--starts", starts);
+    option("--switches", switches);
+    for (const char* tool : {"gst-launch-1.0", "mpg123", "trayer"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::fprintf(stderr, "bench_app: %s is not installed (deps/debian-packages.txt lists it)\n", tool);
+            return 2;
+        }
+    }
+
+    // The catalog's paths, served by the broadcaster (the catalog with its
+    // default bases gives the paths; the bases are then pointed at the broadcaster).
+    QJsonObject paths;
+    {
+        test::FakePreferences defaults;
+        auto live = [](const char* file, int kbps, bool titles) {
+            QJsonObject entry{{"file", file}, {"bitrate", kbps}, {"burst", 65536}, {"startAt", 10001}, {"metaint", 16000},
+                              {"name", "Velmora bench"}};
+            if (titles) {
+                entry.insert(QStringLiteral("titles"), QJsonArray{"Umelec - Prvá", "Umelec - Druhá", "Umelec - Tretia"});
+                entry.insert(QStringLiteral("interval"), 10);
+            }
+            return entry;
+        };
+        for (const Station& station : allStations()) {
+            const bool slovak = !station.nowPlayingUrl;
+            const bool aacHigh = station.highStreamUrl.path().endsWith(QLatin1String(".aac"));
+            paths.insert(station.normalStreamUrl.path(), live("tone-440-128.mp3", 128, slovak));
+            paths.insert(station.highStreamUrl.path(),
+                         aacHigh ? live("tone-440.aac", 128, slovak) : live("tone-440-256.mp3", 256, slovak));
+            if (station.nowPlayingUrl)
+                paths.insert(station.nowPlayingUrl->path(),
+                             QJsonObject{{"body", test::Broadcaster::nowPlaying(QStringLiteral("Interpret"),
+                                                                                QStringLiteral("Skladba"))}});
+        }
+    }
+    test::Broadcaster broadcaster(QJsonObject{{"paths", paths}});
+    if (!broadcaster.isRunning()) {
+        std::fprintf(stderr, "bench_app: broadcaster: %s\n", qPrintable(broadcaster.errorText()));
+        return 1;
+    }
+    const QString base = broadcaster.baseUrl().toString();
+    QStringList stationIds;
+    for (const Station& station : allStations())
+        stationIds.append(station.id);
+
+    QTemporaryDir work;
+    Bench b;
+    b.velmoraPath = QCoreApplication::applicationDirPath() + QStringLiteral("/velmora");
+    b.configDir = qEnvironmentVariable("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
+    b.workDir = work.path();
+    b.seconds = seconds;
+    b.basePreferences = {{"slovakStreamBase", base}, {"czechStreamBase", base}, {"nowPlayingServiceBase", base}};
+
+    const Stream mp3{"MP3", QStringLiteral("devin"), StreamQuality::normal,
+                     broadcaster.url(QStringLiteral("/Devin_128.mp3")).toString().toStdString()};
+    const Stream aac{"AAC", QStringLiteral("radiozurnal"), StreamQuality::high,
+                     broadcaster.url(QStringLiteral("/radiozurnal_high.aac")).toString().toStdString()};
+    const std::string sinkArg = fakeSink;
+
+    Child trayer;
+    trayer.start({"trayer", "--edge", "bottom", "--align", "left", "--widthtype", "pixel", "--width", "200"});
+    sleepFor(0.8);
+    bench::TrayWatcher tray;
+    b.tray = &tray;
+
+    // GStreamer's registry is built on its first use in this fresh home: not
+    // by the first player measured.
+    {
+        Child warm;
+        warm.start({"gst-inspect-1.0", "mpg123audiodec"});
+        for (int i = 0; i < 6000 && warm.running(); ++i)
+            QThread::usleep(10000);
+    }
+
+    std::printf("app benchmark: %d round(s) of %.0f s per program and format, live-paced 128 kbit/s streams "
+                "from the test broadcaster (64 KiB burst from mid-frame), sink \"%s\"\n",
+                rounds, seconds, fakeSink);
+    std::fflush(stdout);
+
+    std::map<std::string, Figures> fig; // "velmora MP3", "playbin AAC", "mpg123 MP3"
+    for (int round = 0; round < rounds; ++round) {
+        for (const Stream* s : {&mp3, &aac}) {
+            const std::string fmt = s->label;
+            std::vector<std::function<void()>> runs{
+                [&] { b.velmoraRound(*s, fig["velmora " + fmt]); },
+                [&] { b.referenceRound("playbin", playbinArgs(s->url, sinkArg), fig["playbin " + fmt], *s); },
+            };
+            if (s == &mp3)
+                runs.push_back([&] { b.referenceRound("mpg123", mpg123Args(s->url), fig["mpg123 " + fmt], *s); });
+            // Every other round the other way round, so that a drifting machine
+            // favours nobody.
+            if (round % 2)
+                std::reverse(runs.begin(), runs.end());
+            for (auto& run : runs)
+                run();
+            std::printf("  round %d %s: velmora %.2f s, %.1f MiB | playbin %.2f s, %.1f MiB", round + 1, s->label,
+                        fig["velmora " + fmt].cpu.empty() ? 0 : fig["velmora " + fmt].cpu.back(),
+                        fig["velmora " + fmt].peakMiB.empty() ? 0 : fig["velmora " + fmt].peakMiB.back(),
+                        fig["playbin " + fmt].cpu.empty() ? 0 : fig["playbin " + fmt].cpu.back(),
+                        fig["playbin " + fmt].peakMiB.empty() ? 0 : fig["playbin " + fmt].peakMiB.back());
+            if (s == &mp3)
+                std::printf(" | mpg123 %.2f s, %.1f MiB", fig["mpg123 MP3"].cpu.empty() ? 0 : fig["mpg123 MP3"].cpu.back(),
+                            fig["mpg123 MP3"].peakMiB.empty() ? 0 : fig["mpg123 MP3"].peakMiB.back());
+            std::printf(" (CPU per 60 s, peak)\n");
+            std::fflush(stdout);
+        }
+    }
+
+    // Play → first audio, alternating.
+    const QString pcm = work.filePath(QStringLiteral("reference.pcm"));
+    for (int i = 0; i < starts; ++i) {
+        for (const Stream* s : {&mp3, &aac}) {
+            const std::string fmt = s->label;
+            const std::string fileSink = "filesink location=" + pcm.toStdString() + " sync=true buffer-mode=unbuffered";
+            std::vector<std::function<void()>> runs{
+                [&] { b.velmoraStarts(*s, fig["velmora " + fmt]); },
+                [&] { b.referenceStart("playbin", playbinArgs(s->url, fileSink), pcm, false, fig["playbin " + fmt], *s); },
+            };
+            if (s == &mp3)
+                runs.push_back([&] { b.referenceStart("mpg123", mpg123Args(s->url), pcm, true, fig["mpg123 MP3"], *s); });
+            if (i % 2)
+                std::reverse(runs.begin(), runs.end());
+            for (auto& run : runs)
+                run();
+        }
+    }
+    std::printf("  %d starts of each measured\n", starts);
+    std::fflush(stdout);
+
+    // Station switches.
+    struct {
+        double idle = 0, playing = 0, afterSwitches = 0, peak = 0, afterStop = 0;
+        int sent = 0, replies = 0;
+        std::string end = "running";
+        QString status, title;
+        int openConnections = -1;
+        bool ran = false;
+    } sw;
+    {
+        ++b.launches;
+        Velmora velmora(b.velmoraPath, b.configDir, b.logPath());
+        QString error;
+        if (!velmora.launch(b.preferences(mp3, QString::fromLatin1(fakeSink)), tray, &error)) {
+            std::fprintf(stderr, "bench_app: station switches: %s\n", qPrintable(error));
+        } else {
+            sw.ran = true;
+            const pid_t pid = velmora.pid();
+            auto rss = [pid] { const auto s = sampleProcess(pid); return s ? double(s->rssKiB) / mib : 0.0; };
+            sw.idle = rss();
+            velmora.play(mp3.stationId);
+            sleepFor(3);
+            sw.playing = rss();
+            const double pauses[] = {0.015, 0.6, 0.04, 0.3, 0.08, 0.15, 0.02, 0.45};
+            for (int k = 0; k < switches; ++k) {
+                ++sw.sent;
+                if (velmora.play(stationIds[k % stationIds.size()]))
+                    ++sw.replies;
+                if (!velmora.process().running())
+                    break;
+                sleepFor(pauses[k % std::size(pauses)]);
+            }
+            if (velmora.process().running()) {
+                velmora.play(mp3.stationId);
+                sleepFor(5);
+                sw.status = velmora.playbackStatus();
+                sw.title = velmora.title();
+                if (const auto s = sampleProcess(pid)) {
+                    sw.afterSwitches = double(s->rssKiB) / mib;
+                    sw.peak = double(s->peakRssKiB) / mib;
+                }
+                velmora.stop();
+                sleepFor(3);
+                sw.afterStop = rss();
+                int open = 0;
+                for (const QString& path : paths.keys())
+                    open += std::max(0, broadcaster.openConnectionCount(path));
+                sw.openConnections = open;
+            }
+            sw.end = velmora.process().running() ? "alive" : velmora.process().endText();
+            if (sw.end != "alive")
+                std::fprintf(stderr, "bench_app: velmora died during the switches (%s):\n%s\n", sw.end.c_str(),
+                             qPrintable(tail(b.logPath())));
+            velmora.quit();
+        }
+    }
+    trayer.end();
+
+    // The table.
+    auto med = [&](const std::string& key, std::vector<double> Figures::*field) { return median(fig[key].*field); };
+    std::printf("\nmedians                             %9s %9s %9s %10s  target\n", "velmora", "playbin", "mpg123",
+                "vel/playbin");
+    for (const Stream* s : {&mp3, &aac}) {
+        const std::string fmt = s->label;
+        const bool hasMpg = s == &mp3;
+        const double cv = med("velmora " + fmt, &Figures::cpu), cp = med("playbin " + fmt, &Figures::cpu);
+        const double cm = hasMpg ? med("mpg123 " + fmt, &Figures::cpu) : 0;
+        std::printf("%s CPU s per 60 s                     %9.3f %9.3f %9s %10.2f  <= 0.35x  %s\n", s->label, cv, cp,
+                    hasMpg ? QByteArray::number(cm, 'f', 3).constData() : "-", ratio(cv, cp),
+                    verdict(ratio(cv, cp) <= 0.35 && cp > 0));
+        const double mv = med("velmora " + fmt, &Figures::peakMiB), mp = med("playbin " + fmt, &Figures::peakMiB);
+        const double mm = hasMpg ? med("mpg123 " + fmt, &Figures::peakMiB) : 0;
+        std::printf("%s peak memory MiB (VmHWM)            %9.1f %9.1f %9s %10.2f  <= 45 MiB %s\n", s->label, mv, mp,
+                    hasMpg ? QByteArray::number(mm, 'f', 1).constData() : "-", ratio(mv, mp),
+                    verdict(mv <= 45 && mv > 0));
+        const double av = med("velmora " + fmt, &Figures::firstAudio), ap = med("playbin " + fmt, &Figures::firstAudio);
+        const double am = hasMpg ? med("mpg123 " + fmt, &Figures::firstAudio) : 0;
+        std::printf("%s play -> first audio s, first play  %9.3f %9.3f %9s %10.2f  <= 0.9x   %s\n", s->label, av, ap,
+                    hasMpg ? QByteArray::number(am, 'f', 3).constData() : "-", ratio(av, ap),
+                    verdict(ratio(av, ap) <= 0.9 && av > 0));
+        const double nv = med("velmora " + fmt, &Figures::nextAudio);
+        std::printf("%s play -> first audio s, next play   %9.3f %9.3f %9s %10.2f  <= 0.9x   %s\n", s->label, nv, ap,
+                    "", ratio(nv, ap), verdict(ratio(nv, ap) <= 0.9 && nv > 0));
+        const double idle = med("velmora " + fmt, &Figures::idleMiB), stopped = med("velmora " + fmt, &Figures::afterStopMiB);
+        std::printf("%s RSS MiB idle -> 3 s after a stop   %9.1f -> %.1f (%+.1f)                 <= +10    %s\n",
+                    s->label, idle, stopped, stopped - idle, verdict(stopped - idle <= 10 && stopped > 0));
+    }
+    if (sw.ran) {
+        std::printf("%d station switches over D-Bus: %d/%d replies, velmora %s; RSS MiB idle %.1f, playing %.1f, "
+                    "after the switches %.1f (peak %.1f), 3 s after a stop %.1f (%+.1f over idle: %s); "
+                    "status \"%s\", title \"%s\"; open connections after the stop: %d\n",
+                    switches, sw.replies, sw.sent, sw.end.c_str(), sw.idle, sw.playing, sw.afterSwitches, sw.peak,
+                    sw.afterStop, sw.afterStop - sw.idle, verdict(sw.afterStop > 0 && sw.afterStop - sw.idle <= 10),
+                    qPrintable(sw.status), qPrintable(sw.title), sw.openConnections);
+    }
+    int failures = 0;
+    for (const auto& [name, f] : fig)
+        failures += f.failures;
+    if (failures)
+        std::printf("%d run(s) failed (see above); their figures are left out\n", failures);
+
+    std::printf("\nwhere the CPU goes while playing (averaged over the rounds):\n");
+    for (const char* key : {"velmora MP3", "playbin MP3", "mpg123 MP3", "velmora AAC", "playbin AAC"})
+        fig[key].threads.print(key);
+    return failures || (sw.ran && sw.end != "alive") ? 1 : 0;
+}
