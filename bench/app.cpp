@@ -160,8 +160,6 @@ public:
             return "signal " + std::to_string(WTERMSIG(*m_status)) + " (" + strsignal(WTERMSIG(*m_status)) + ")";
         return "exit " + std::to_string(WEXITSTATUS(*m_status));
     }
-    bool crashed() const { return m_status && WIFSIGNALED(*m_status) && WTERMSIG(*m_status) != SIGTERM
-                                  && WTERMSIG(*m_status) != SIGINT && WTERMSIG(*m_status) != SIGKILL; }
 
     // Asks it to end with `signal`, then kills it after a grace time.
     void end(int signal = SIGTERM)
