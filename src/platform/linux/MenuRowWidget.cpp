@@ -16,6 +16,7 @@ namespace {
 constexpr int hPad = 8;
 constexpr int checkWidth = 18;
 constexpr int iconSize = 16;
+constexpr int markSize = 14;
 constexpr int gap = 8;
 constexpr int arrowWidth = 12;
 
@@ -109,6 +110,16 @@ QSize MenuRowWidget::sizeHint() const
     return {width, std::max(height, 24)};
 }
 
+QRect MenuRowWidget::imageRect() const
+{
+    return {hPad + checkWidth, height() / 2 - iconSize / 2, iconSize, iconSize};
+}
+
+QRect MenuRowWidget::markRect() const
+{
+    return {hPad + (checkWidth - markSize) / 2, height() / 2 - markSize / 2, markSize, markSize};
+}
+
 void MenuRowWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -148,9 +159,9 @@ void MenuRowWidget::paintEvent(QPaintEvent*)
     int x = hPad;
     const int cy = r.center().y();
     if (m_item->state()) {
-        const QPixmap onImage = symbolPixmap(m_item->onStateImage(), 14, dpr, textColor);
+        const QPixmap onImage = symbolPixmap(m_item->onStateImage(), markSize, dpr, textColor);
         if (!onImage.isNull()) {
-            p.drawPixmap(x + (checkWidth - 14) / 2, cy - 7, onImage);
+            p.drawPixmap(markRect().topLeft(), onImage);
         } else {
             p.setPen(textColor);
             p.drawText(QRect(x, 0, checkWidth, r.height()), Qt::AlignCenter, QStringLiteral("✓"));
@@ -159,7 +170,7 @@ void MenuRowWidget::paintEvent(QPaintEvent*)
     x += checkWidth;
     const QPixmap image = symbolPixmap(m_item->image(), iconSize, dpr, textColor);
     if (!image.isNull())
-        p.drawPixmap(x, cy - iconSize / 2, image);
+        p.drawPixmap(imageRect().topLeft(), image);
     x += iconSize + gap;
 
     int right = r.width() - hPad;

@@ -25,6 +25,9 @@ public:
     void refresh();
 
     QSize sizeHint() const override;
+    // Where the row's image and its on-state mark are drawn, in the row.
+    QRect imageRect() const;
+    QRect markRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,496 @@
+// How the menu looks on the X server, measured in screenshots: its symbols in
+// the text colour of their rows on a light and a dark palette and under the
+// GTK platform theme with Adwaita's dark variant, the stop row's shortcut at
+// its end, and sharp symbols with nothing cut off at a scale factor of 2. The
+// GTK theme and the scale factor are set before Qt starts, so those rounds run
+// this test program again in a child process (the second on an X server of its
+// own, big enough for the menu at twice the size). Screenshots go to
+// <build>/artifacts/.
+#include "MenubarTestSupport.h"
+
+#include "platform/linux/PopupMenu.h"
+#include "platform/linux/SymbolIcons.h"
+#include "platform/linux/TrayStatusItem.h"
+#include "support/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+
+using namespace velmora;
+using namespace velmora::test;
+using platform::MenuItem;
+using platform::linux_::MenuRowWidget;
+using platform::linux_::PopupMenu;
+using platform::linux_::TrayStatusItem;
+
+namespace {
+
+// Set in the child rounds: the name of the round (for the screenshots).
+const char* const childRoundVariable = "VELMORA_MENU_LOOK_ROUND";
+
+QString artifactsDir()
+{
+    const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/artifacts");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    return p.waitForFinished(10000) && p.exitCode() == 0;
+}
+
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// WCAG's contrast ratio: 1 (none) to 21 (black on white).
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+int colourDistance(const QColor& a, const QColor& b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+// A part of the screen as it is drawn, in device pixels.
+struct Shot {
+    QImage image;
+    QRect logical; // what it covers on the screen
+    qreal ratio = 1;
+
+    QRect toDevice(const QRect& global) const
+    {
+        const QRect r = global.translated(-logical.topLeft());
+        return {qRound(r.x() * ratio), qRound(r.y() * ratio), qRound(r.width() * ratio), qRound(r.height() * ratio)};
+    }
+    QColor at(const QPoint& global) const
+    {
+        const QRect d = toDevice(QRect(global, QSize(1, 1)));
+        return image.pixelColor(d.topLeft());
+    }
+};
+
+Shot grab(const QRect& area)
+{
+    spin(200); // let the server draw
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap pixmap = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    return {pixmap.toImage().convertToFormat(QImage::Format_RGB32), area, pixmap.devicePixelRatio()};
+}
+
+Shot grabPopup(const PopupMenu& popup, const QString& name)
+{
+    Shot shot = grab(popup.frameGeometry());
+    EXPECT_TRUE(shot.image.save(artifactsDir() + QLatin1Char('/') + name)) << name.toStdString();
+    return shot;
+}
+
+// The ink of a drawing in `global` against the row's background: the pixel
+// that stands out most, and how many stand out at all.
+struct Ink {
+    QColor background, strongest;
+    int pixels = 0;
+    double contrastRatio = 1;
+};
+
+Ink inkIn(const Shot& shot, const MenuRowWidget& row, const QRect& inRow)
+{
+    Ink ink;
+    // Left of the mark column, inside the highlight: the row's own fill.
+    ink.background = shot.at(row.mapToGlobal(QPoint(5, row.height() / 2)));
+    ink.strongest = ink.background;
+    const QRect device = shot.toDevice(QRect(row.mapToGlobal(inRow.topLeft()), inRow.size()));
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        for (int x = device.left(); x <= device.right(); ++x) {
+            const QColor c = shot.image.pixelColor(x, y);
+            if (colourDistance(c, ink.background) > 24)
+                ++ink.pixels;
+            if (contrast(c, ink.background) > contrast(ink.strongest, ink.background))
+                ink.strongest = c;
+        }
+    }
+    ink.contrastRatio = contrast(ink.strongest, ink.background);
+    return ink;
+}
+
+MenuRowWidget* rowOf(const PopupMenu& popup, const MenuItem* item)
+{
+    for (MenuRowWidget* row : popup.rowWidgets())
+        if (row->item() == item)
+            return row;
+    return nullptr;
+}
+
+MenuRowWidget* rowTitled(const PopupMenu& popup, const QString& title)
+{
+    for (MenuRowWidget* row : popup.rowWidgets())
+        if (row->isVisible() && row->item()->title() == title)
+            return row;
+    return nullptr;
+}
+
+// The colour a row's text (and symbol) takes, as the rows draw it.
+QColor textColourOf(const MenuRowWidget& row)
+{
+    const QPalette pal = row.palette();
+    if (!row.item()->isEnabled())
+        return pal.color(QPalette::Disabled, QPalette::WindowText);
+    return row.isHighlighted() ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::WindowText);
+}
+
+// Every symbolic image in the shown rows is drawn in its row's text colour and
+// stands out from the row; full-colour ones are left to themselves.
+void expectSymbolsContrast(const Shot& shot, const PopupMenu& popup, const char* what)
+{
+    int measured = 0;
+    for (MenuRowWidget* row : popup.rowWidgets()) {
+        if (!row->isVisible() || row->item()->kind() != MenuItem::Kind::normal)
+            continue;
+        const struct {
+            QString symbol;
+            QRect rect;
+        } images[] = {{row->item()->image(), row->imageRect()},
+                      {row->item()->state() ? row->item()->onStateImage() : QString(), row->markRect()}};
+        for (const auto& image : images) {
+            if (image.symbol.isEmpty() || !platform::linux_::symbolImage(image.symbol).symbolic)
+                continue;
+            SCOPED_TRACE(std::string(what) + ": " + row->item()->title().toStdString() + " / "
+                         + image.symbol.toStdString());
+            const Ink ink = inkIn(shot, *row, image.rect);
+            EXPECT_GE(ink.pixels, 8) << "the symbol is drawn";
+            // Disabled text is meant to be faint; the others must read clearly.
+            EXPECT_GE(ink.contrastRatio, row->item()->isEnabled() ? 3.0 : 1.4)
+                << "symbol " << ink.strongest.name().toStdString() << " on " << ink.background.name().toStdString();
+            EXPECT_LE(colourDistance(ink.strongest, textColourOf(*row)), 40)
+                << "symbol " << ink.strongest.name().toStdString() << ", text colour "
+                << textColourOf(*row).name().toStdString();
+            ++measured;
+        }
+    }
+    EXPECT_GT(measured, 0) << what;
+}
+
+// The flags of the section headers are full-colour images and stay so.
+void expectFlagsInColour(const Shot& shot, const PopupMenu& popup)
+{
+    int headers = 0;
+    for (MenuRowWidget* row : popup.rowWidgets()) {
+        if (!row->isVisible() || row->item()->kind() != MenuItem::Kind::sectionHeader)
+            continue;
+        ++headers;
+        const QRect device = shot.toDevice(QRect(row->mapToGlobal(QPoint(0, 0)), QSize(40, row->height())));
+        int coloured = 0;
+        for (int y = device.top(); y <= device.bottom(); ++y)
+            for (int x = device.left(); x <= device.right(); ++x)
+                if (const QColor c = shot.image.pixelColor(x, y); c.hsvSaturationF() > 0.5 && c.valueF() > 0.3)
+                    ++coloured;
+        EXPECT_GE(coloured, 10) << row->item()->title().toStdString();
+    }
+    EXPECT_EQ(headers, 2);
+}
+
+class MenuLook : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            GTEST_SKIP() << "needs a display";
+        platform::Strings::setLanguage(QStringLiteral("en"));
+        prefs.setString(QStringLiteral("streamQuality"), QStringLiteral("high"));
+        xdotool({QStringLiteral("keyup"), QStringLiteral("Alt_L")});
+        QCursor::setPos(200, 40);
+        spin(50);
+    }
+    void TearDown() override { platform::Strings::setLanguage(QString()); }
+
+    PopupMenu& openMenu(Menubar& menubar)
+    {
+        auto* tray = dynamic_cast<TrayStatusItem*>(&menubar.statusItem());
+        EXPECT_NE(tray, nullptr);
+        menubar.statusItem().performClick();
+        PopupMenu* popup = tray->popup();
+        EXPECT_TRUE(waitUntil([&] { return popup->isVisible() && popup->windowHandle()->isExposed(); }));
+        return *popup;
+    }
+
+    // One round on the palette in force: the menu plain, with the stop row
+    // highlighted, with nothing playing (the song row disabled) and the
+    // Settings submenu. Screenshots are named after the round.
+    void symbolsFollowThePalette(const QString& round)
+    {
+        Menubar menubar;
+        menubar.setPlayingStation(station("radiozurnal"));
+        menubar.setSongRow(Label::ofSong(song("Vivoz", "Hello")));
+        PopupMenu& popup = openMenu(menubar);
+        const Shot plain = grabPopup(popup, "menu-" + round + ".png");
+        expectSymbolsContrast(plain, popup, "plain");
+        expectFlagsInColour(plain, popup);
+
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down")}));
+        ASSERT_TRUE(waitUntil([&] { return popup.currentRow() && popup.currentRow()->item() == &menubar.stopItem(); }));
+        expectSymbolsContrast(grabPopup(popup, "menu-" + round + "-highlighted.png"), popup, "highlighted");
+
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Up"),
+                             QStringLiteral("Right")}));
+        ASSERT_TRUE(waitUntil([&] { return popup.openSubmenu() && popup.openSubmenu()->isVisible(); }));
+        PopupMenu& settings = *popup.openSubmenu();
+        ASSERT_TRUE(waitUntil([&] { return settings.windowHandle()->isExposed(); }));
+        expectSymbolsContrast(grabPopup(settings, "menu-" + round + "-settings.png"), settings, "settings");
+        popup.closeAll();
+
+        menubar.setPlayingStation(std::nullopt);
+        menubar.setSongRow(Label::playRadio());
+        PopupMenu& stopped = openMenu(menubar);
+        ASSERT_FALSE(menubar.songItem().isEnabled());
+        expectSymbolsContrast(grabPopup(stopped, "menu-" + round + "-stopped.png"), stopped, "stopped");
+        stopped.closeAll();
+    }
+
+    FakePreferences prefs;
+};
+
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x2a, 0x2a, 0x2e));
+    p.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xec));
+    p.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x22));
+    p.setColor(QPalette::Text, QColor(0xee, 0xee, 0xec));
+    p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x3a));
+    p.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xec));
+    p.setColor(QPalette::Mid, QColor(0x50, 0x50, 0x55));
+    p.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x8a, 0x8a, 0x8e));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x8a, 0x8a, 0x8e));
+    return p;
+}
+
+// Runs this program again with `environment` on top of ours, for one round of
+// the child test; its failures are ours.
+void runChildRound(const QString& round, const QProcessEnvironment& extra)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(extra);
+    env.insert(QString::fromLatin1(childRoundVariable), round);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MenuLookRound.*")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const bool finished = child.waitForFinished(240000);
+    const QString output = QString::fromUtf8(child.readAll());
+    if (!finished)
+        child.kill();
+    EXPECT_TRUE(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+        << round.toStdString() << " round:\n" << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+// An X server of its own for a child round.
+class ScratchDisplay {
+public:
+    explicit ScratchDisplay(const QString& screen)
+    {
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                 QStringLiteral("-screen"), QStringLiteral("0"), screen,
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(10000))
+            return;
+        while (m_display.isEmpty() && m_server.waitForReadyRead(10000))
+            m_display = QString::fromLatin1(m_server.readAllStandardOutput()).trimmed();
+    }
+    ~ScratchDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+    }
+    QString display() const { return m_display.isEmpty() ? QString() : QStringLiteral(":") + m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+TEST_F(MenuLook, SymbolsFollowALightAndADarkPalette)
+{
+    symbolsFollowThePalette(QStringLiteral("light"));
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(darkPalette());
+    symbolsFollowThePalette(QStringLiteral("dark"));
+    QApplication::setPalette(before);
+}
+
+TEST_F(MenuLook, SymbolsFollowTheGtkThemeInItsDarkVariant)
+{
+    QProcessEnvironment gtk;
+    gtk.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
+    gtk.insert(QStringLiteral("GTK_THEME"), QStringLiteral("Adwaita:dark"));
+    // GTK would start the session's accessibility bus, which the accessibility
+    // tests of this program start themselves.
+    gtk.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    runChildRound(QStringLiteral("gtk3-adwaita-dark"), gtk);
+}
+
+// The stop row shows the toggle shortcut at its end, in the window's symbols;
+// without a shortcut that end stays empty.
+TEST_F(MenuLook, StopRowShowsItsShortcutAtItsEnd)
+{
+    Menubar menubar;
+    menubar.setPlayingStation(station("jazz"));
+    MenuItem& stop = menubar.stopItem();
+    stop.setKeyEquivalent(QStringLiteral("p"));
+    stop.setKeyEquivalentModifierMask(platform::modifier::control | platform::modifier::option);
+    stop.setKeyEquivalentDisplay(QStringLiteral("⌃⌥P"));
+    PopupMenu& popup = openMenu(menubar);
+    MenuRowWidget* row = rowOf(popup, &stop);
+    ASSERT_TRUE(row && row->isVisible());
+    EXPECT_EQ(platform::linux_::shownKeyEquivalent(stop), QStringLiteral("⌃⌥P"));
+
+    // The row's end: past the title ("Stop" is short), before the padding.
+    const QFontMetrics fm(row->font());
+    const QRect end(row->width() - 8 - fm.horizontalAdvance(QStringLiteral("⌃⌥P")), 0,
+                    fm.horizontalAdvance(QStringLiteral("⌃⌥P")), row->height());
+    const Shot with = grabPopup(popup, QStringLiteral("menu-stop-shortcut.png"));
+    const Ink drawn = inkIn(with, *row, end);
+    EXPECT_GE(drawn.pixels, 20) << "the shortcut is drawn at the row's end";
+    EXPECT_GE(drawn.contrastRatio, 2.5);
+
+    stop.setKeyEquivalent(QString());
+    stop.setKeyEquivalentDisplay(QString());
+    const Ink none = inkIn(grab(popup.frameGeometry()), *row, end);
+    EXPECT_EQ(none.pixels, 0) << "nothing there without a shortcut";
+    popup.closeAll();
+}
+
+TEST_F(MenuLook, SharpAndWholeAtScaleFactorTwo)
+{
+    // At twice the size the menu needs twice the test screen to fit.
+    ScratchDisplay big(QStringLiteral("2560x1600x24"));
+    ASSERT_FALSE(big.display().isEmpty()) << "no second X server";
+    QProcessEnvironment scaled;
+    scaled.insert(QStringLiteral("DISPLAY"), big.display());
+    scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    runChildRound(QStringLiteral("scale2"), scaled);
+    // The same menu at scale 1, for comparison.
+    Menubar menubar;
+    menubar.setPlayingStation(station("radiozurnal"));
+    menubar.setSongRow(Label::ofSong(song("Vivoz", "Hello", QStringLiteral("Live"))));
+    PopupMenu& popup = openMenu(menubar);
+    grabPopup(popup, QStringLiteral("menu-scale1.png"));
+    popup.closeAll();
+}
+
+// Every row's texts fit (nothing elided or cut) and the menu is on screen.
+void expectNothingClipped(const PopupMenu& popup)
+{
+    const QRect screen = popup.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(popup.frameGeometry())) << "the menu is on the screen";
+    for (MenuRowWidget* row : popup.rowWidgets()) {
+        if (!row->isVisible())
+            continue;
+        SCOPED_TRACE(row->item()->title().toStdString());
+        EXPECT_GE(row->width(), row->sizeHint().width());
+        EXPECT_GE(row->height(), row->sizeHint().height());
+        if (row->item()->kind() != MenuItem::Kind::separator) {
+            EXPECT_GE(row->height(), QFontMetrics(row->font()).height());
+        }
+    }
+}
+
+// A symbol drawn from the screen's own pixels, not a small image blown up:
+// the screenshot is closer to the symbol rendered at twice the size than to
+// the one rendered at its nominal size and scaled up.
+void expectSharpSymbol(const Shot& shot, const MenuRowWidget& row)
+{
+    const QString symbol = row.item()->image();
+    const QRect device = shot.toDevice(QRect(row.mapToGlobal(row.imageRect().topLeft()), row.imageRect().size()));
+    const QImage drawn = shot.image.copy(device);
+    const QColor background = shot.at(row.mapToGlobal(QPoint(5, row.height() / 2)));
+    const QColor ink = textColourOf(row);
+    auto over = [&](const QPixmap& pixmap, bool smoothly) {
+        QImage image(device.size(), QImage::Format_RGB32);
+        image.fill(background);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smoothly);
+        p.drawPixmap(QRect(QPoint(0, 0), device.size()), pixmap);
+        return image;
+    };
+    // The references are made here from the icon itself, in the ink colour.
+    auto rendered = [&](int pixels) {
+        QPixmap pixmap = platform::linux_::symbolImage(symbol).icon.pixmap(QSize(pixels, pixels), 1.0);
+        QPainter p(&pixmap);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(pixmap.rect(), ink);
+        return pixmap;
+    };
+    const QImage sharp = over(rendered(device.width()), true);
+    // Blown up smoothly or pixel by pixel, as a painter may do either.
+    const QImage smooth = over(rendered(row.imageRect().width()), true);
+    const QImage blocky = over(rendered(row.imageRect().width()), false);
+    auto difference = [&](const QImage& other) {
+        double sum = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                sum += colourDistance(drawn.pixelColor(x, y), other.pixelColor(x, y));
+        return sum / (drawn.width() * drawn.height());
+    };
+    const double toSharp = difference(sharp);
+    EXPECT_LT(toSharp, difference(smooth)) << symbol.toStdString();
+    EXPECT_LT(toSharp, difference(blocky)) << symbol.toStdString();
+}
+
+// The child rounds (run by the tests above, skipped otherwise).
+class MenuLookRound : public MenuLook {};
+
+TEST_F(MenuLookRound, InThisEnvironment)
+{
+    const QString round = qEnvironmentVariable(childRoundVariable);
+    if (round.isEmpty())
+        GTEST_SKIP() << "run as a child round by MenuLook";
+    if (round == QLatin1String("scale2")) {
+        Menubar menubar;
+        menubar.setPlayingStation(station("radiozurnal"));
+        menubar.setSongRow(Label::ofSong(song("Vivoz", "Hello", QStringLiteral("Live"))));
+        menubar.stopItem().setKeyEquivalent(QStringLiteral("p"));
+        menubar.stopItem().setKeyEquivalentModifierMask(platform::modifier::control | platform::modifier::option);
+        menubar.stopItem().setKeyEquivalentDisplay(QStringLiteral("⌃⌥P"));
+        PopupMenu& popup = openMenu(menubar);
+        ASSERT_EQ(popup.devicePixelRatioF(), 2.0);
+        const Shot shot = grabPopup(popup, QStringLiteral("menu-scale2.png"));
+        ASSERT_EQ(shot.ratio, 2.0);
+        expectNothingClipped(popup);
+        for (const QString& title : {QStringLiteral("Hello (Live)"), text("stop"), text("settings"), text("quit")}) {
+            const MenuRowWidget* row = rowTitled(popup, title);
+            ASSERT_NE(row, nullptr) << title.toStdString();
+            expectSharpSymbol(shot, *row);
+        }
+        expectSymbolsContrast(shot, popup, "scale 2");
+        popup.closeAll();
+        return;
+    }
+    // The GTK theme round: the dark variant must really be in force.
+    ASSERT_LT(QApplication::palette().color(QPalette::Window).lightnessF(), 0.35)
+        << "the GTK theme's dark palette is not in use";
+    symbolsFollowThePalette(round);
+}
+
+} // namespace
