@@ -68,7 +68,7 @@ void StationManager::playStation(const Station& station)
     updateRow([&](SongRow& row) { row.enterLoading(station); });
     const QUrl url = streamUrlForQuality(station, storedQuality());
     // A station with a now-playing service takes its songs from there only.
-    m_player->play(url, !station.nowPlayingUrl.has_value());
+    m_player->play(url, !station.nowPlayingUrl.has_value(), station.name);
     if (station.nowPlayingUrl) {
         QPointer<StationManager> self(this);
         m_playlist->startPolling(*station.nowPlayingUrl, [self](std::optional<Song> song) {

@@ -27,8 +27,10 @@ public:
 
     // Starts `url`, replacing whatever played before, and returns the new
     // stream's identity. With `observeTitles` false the stream's in-band
-    // titles are neither asked for nor reported.
-    virtual StreamId play(const QUrl& url, bool observeTitles) = 0;
+    // titles are neither asked for nor reported. `name` is what the desktop's
+    // sound server shows for the stream (the station's name); empty: the
+    // program's name.
+    virtual StreamId play(const QUrl& url, bool observeTitles, const QString& name) = 0;
     // Stops playing and forgets the current stream.
     virtual void stop() = 0;
 

@@ -21,11 +21,11 @@ Player::Player(QObject* parent)
 
 Player::~Player() = default;
 
-void Player::play(const QUrl& url, bool observeTitles)
+void Player::play(const QUrl& url, bool observeTitles, const QString& name)
 {
     removeItemObservers();
     m_lastStreamTitle.reset();
-    const StreamId item = m_stream->play(url, observeTitles);
+    const StreamId item = m_stream->play(url, observeTitles, name);
     m_observedItem = item;
     m_titleItem = observeTitles ? item : 0;
     m_loadingItem = item;

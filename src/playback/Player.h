@@ -33,8 +33,9 @@ public:
     std::function<void()> onAudioStarted;
 
     // Starts `url`, replacing whatever played before. With `observeTitles`
-    // false no title is ever reported for this stream.
-    void play(const QUrl& url, bool observeTitles);
+    // false no title is ever reported for this stream. `name` names the
+    // stream for the desktop's sound server (the station's name).
+    void play(const QUrl& url, bool observeTitles, const QString& name = QString());
     // Stops playing and forgets the current stream.
     void stop();
     // True from `play` until `stop`, also before the audio began.

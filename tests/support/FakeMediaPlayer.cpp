@@ -2,11 +2,11 @@
 
 namespace velmora::test {
 
-platform::StreamId FakeMediaPlayer::play(const QUrl& url, bool observeTitles)
+platform::StreamId FakeMediaPlayer::play(const QUrl& url, bool observeTitles, const QString& name)
 {
     current = ++m_generation;
     rendering = false;
-    starts.append({url, observeTitles, current});
+    starts.append({url, observeTitles, current, name});
     return current;
 }
 

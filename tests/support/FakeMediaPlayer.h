@@ -15,9 +15,10 @@ public:
         QUrl url;
         bool observeTitles = false;
         platform::StreamId id = 0;
+        QString name;
     };
 
-    platform::StreamId play(const QUrl& url, bool observeTitles) override;
+    platform::StreamId play(const QUrl& url, bool observeTitles, const QString& name) override;
     void stop() override;
     platform::StreamId currentStream() const override { return current; }
     bool isPlaying() const override { return current != 0; }

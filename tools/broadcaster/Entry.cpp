@@ -169,13 +169,34 @@ QByteArray encodeBlock(const ScriptedBlock* block)
     return char(length) + text;
 }
 
+// An ID3v2.3 tag whose one frame is the title (TIT2, UTF-16 with BOM), as a
+// file-based stream may begin.
+static QByteArray id3Tag(const QString& title)
+{
+    QByteArray text("\x01\xff\xfe", 3);
+    for (const QChar c : title) {
+        text.append(char(c.unicode() & 0xff));
+        text.append(char(c.unicode() >> 8));
+    }
+    QByteArray frame("TIT2");
+    const quint32 size = quint32(text.size());
+    frame.append(char(size >> 24)).append(char(size >> 16)).append(char(size >> 8)).append(char(size));
+    frame.append(QByteArray(2, '\0')).append(text);
+    // The tag's size is a synch-safe integer: seven bits a byte.
+    const quint32 tagSize = quint32(frame.size());
+    QByteArray tag("ID3\x03\x00\x00", 6);
+    for (int shift = 21; shift >= 0; shift -= 7)
+        tag.append(char((tagSize >> shift) & 0x7f));
+    return tag + frame;
+}
+
 std::optional<Entry> parseEntry(const QJsonObject& o, const QString& mediaDir, QString* error)
 {
     static const QSet<QString> known{
         "kind", "status", "reason", "statusLine", "head", "contentType", "headers",
         "raw", "rawHex", "close", "reset", "endAfter", "stallAfter", "stallHead", "delayMs", "sendBuffer",
         "bytesPerSecond",
-        "file", "audioBytes", "bitrate", "paced", "burst", "startAt", "jitter", "metaint", "metaintHeader", "interleaveAlways",
+        "file", "audioBytes", "id3Title", "bitrate", "paced", "burst", "startAt", "jitter", "metaint", "metaintHeader", "interleaveAlways",
         "titles", "interval", "period", "advance", "repeat", "name",
         "body", "text", "hex", "bodies", "contentLength"};
     for (const QString& key : o.keys())
@@ -253,6 +274,8 @@ std::optional<Entry> parseEntry(const QJsonObject& o, const QString& mediaDir, Q
             }
             e.audio = syntheticAudio(size);
         }
+        if (o.contains(QLatin1String("id3Title")))
+            e.prefix = id3Tag(o.value(QLatin1String("id3Title")).toString());
         if (e.contentType.isEmpty())
             e.contentType = file.endsWith(QLatin1String(".aac")) ? "audio/aac" : "audio/mpeg";
         e.bitrateKbps = o.value(QLatin1String("bitrate")).toInt(128);

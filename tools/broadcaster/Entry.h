@@ -54,6 +54,7 @@ struct Entry {
     // Streams.
     QByteArray audio;                   // looped audio (the file's bytes, or a synthetic pattern)
     QString file;                       // where the audio came from, for diagnostics
+    QByteArray prefix;                  // bytes sent once before the audio (an ID3 tag), counted as audio
     int bitrateKbps = 128;              // pacing rate of the audio
     bool paced = true;                  // false: as fast as the client reads
     qint64 burst = 0;                   // audio bytes sent at once before pacing starts

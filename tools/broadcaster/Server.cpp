@@ -336,6 +336,7 @@ void Connection::readRequest()
     }
     m_fixed = m_live->entry;
     m_audioOffset = m_fixed.startAt;
+    m_prefix = m_fixed.prefix;
     if (m_fixed.sendBuffer > 0)
         m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, m_fixed.sendBuffer);
 
@@ -478,7 +479,8 @@ QByteArray Connection::streamPiece(qint64 max)
     if (m_fixed.jitterEveryMs > 0
         && m_bodyClock.elapsed() % m_fixed.jitterEveryMs >= m_fixed.jitterEveryMs - m_fixed.jitterPauseMs)
         return {};
-    qint64 n = std::min<qint64>(max, m_fixed.audio.size() - m_audioOffset);
+    const bool fromPrefix = !m_prefix.isEmpty();
+    qint64 n = std::min<qint64>(max, fromPrefix ? m_prefix.size() : m_fixed.audio.size() - m_audioOffset);
     if (m_record->interleaved)
         n = std::min(n, m_untilBlock);
     if (m_fixed.paced) {
@@ -488,8 +490,14 @@ QByteArray Connection::streamPiece(qint64 max)
     }
     if (n <= 0)
         return {};
-    const QByteArray piece = m_fixed.audio.mid(m_audioOffset, n);
-    m_audioOffset = (m_audioOffset + n) % m_fixed.audio.size();
+    QByteArray piece;
+    if (fromPrefix) {
+        piece = m_prefix.left(n);
+        m_prefix.remove(0, n);
+    } else {
+        piece = m_fixed.audio.mid(m_audioOffset, n);
+        m_audioOffset = (m_audioOffset + n) % m_fixed.audio.size();
+    }
     m_audioSent += n;
     m_record->audioBytes += n;
     if (m_record->interleaved) {

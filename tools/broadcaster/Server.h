@@ -123,6 +123,7 @@ private:
     QElapsedTimer m_bodyClock;
     QTimer* m_pacer = nullptr;
     qint64 m_audioOffset = 0;   // in the looped file
+    QByteArray m_prefix;        // what is left of the bytes sent before the audio
     qint64 m_audioSent = 0;
     qint64 m_pacingBase = 0;    // audio bytes sent before the pacing clock last started
     qint64 m_untilBlock = 0;

@@ -3,9 +3,15 @@
 #include "platform/Log.h"
 #include "platform/Settings.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 
 #include <gst/gst.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
 
 namespace velmora::platform {
 
@@ -16,10 +22,47 @@ std::unique_ptr<MediaPlayerService> MediaPlayerService::makeDefault()
 
 namespace linux_ {
 
+// One started stream: its pipeline and what the streaming threads share with
+// the main thread about it.
+struct GstStream {
+    GstMediaPlayer* player = nullptr;
+    StreamId id = 0;
+    bool observeTitles = false;
+    QByteArray name; // for the sound server, UTF-8
+    GstElement* pipeline = nullptr;
+    GstElement* source = nullptr;
+    GstElement* sink = nullptr;
+
+    // Main thread only.
+    QElapsedTimer age;
+    QElapsedTimer sinceHead; // invalid until the head arrived
+    bool rendering = false;
+
+    // Shared with the source's streaming thread.
+    std::atomic<bool> settled{false};  // its first body bytes arrived
+    std::atomic<bool> retiring{false}; // no longer wanted: its data goes nowhere
+    std::atomic<bool> settleNoticed{false};
+
+    // The source's streaming thread only, once the first bytes arrived.
+    GstCaps* format = nullptr;      // what icydemux is told the stream is
+    GstElement* afterDemux = nullptr;
+    bool demuxExposed = false;
+};
+
 namespace {
 
-// The decoders we prefer. By rank GStreamer would take libav's (avdec_mp3,
-// avdec_aac), which cost several times the CPU and memory for the same sound.
+constexpr const char* titleMessage = "velmora-title";
+constexpr const char* settledMessage = "velmora-settled";
+// A retiring pipeline that never got its first bytes is torn down once its
+// request has been out this long, or its head arrived this long ago: by then
+// libsoup is done with the reply's head.
+constexpr qint64 quietBeforeHeadMs = 1000;
+constexpr qint64 quietAfterHeadMs = 500;
+constexpr int reapIntervalMs = 100;
+
+// The decoders we prefer when decodebin chooses (a stream of another format).
+// By rank GStreamer would take libav's (avdec_mp3, avdec_aac), which cost
+// several times the CPU and memory for the same sound.
 void preferDecoders()
 {
     struct Preference {
@@ -40,23 +83,138 @@ void preferDecoders()
     }
 }
 
-// decodebin's pads appear on a streaming thread; linking them is GStreamer's
-// own business and touches none of our state, so it happens right there.
-void linkDecodedPad(GstElement*, GstPad* pad, gpointer convert)
+// icydemux always finds the type of what it carries, and GStreamer's type
+// finding tries every type finder installed (loading libav for its own) until
+// one is certain, which on a stream that starts mid-frame none is. We know the
+// format from the head, so a type finder of ours, ranked above all others,
+// answers with certainty for the one icydemux that asks on this thread, and
+// nothing else is tried (it outranks the ID3 finder, which would otherwise
+// name an MP3 stream that begins with a tag "application/x-id3"). It answers
+// nothing for anyone else.
+thread_local GstCaps* t_namedFormat = nullptr;
+
+void nameFormat(GstCaps* caps)
+{
+    gst_caps_replace(&t_namedFormat, caps);
+}
+
+void namedFormatTypeFind(GstTypeFind* find, gpointer)
+{
+    if (!t_namedFormat)
+        return;
+    GstCaps* caps = t_namedFormat;
+    t_namedFormat = nullptr;
+    gst_type_find_suggest(find, GST_TYPE_FIND_MAXIMUM, caps);
+    gst_caps_unref(caps);
+}
+
+enum class Format { mp3, aac, other };
+
+Format formatOfContentType(QByteArray type)
+{
+    const qsizetype parameters = type.indexOf(';');
+    if (parameters >= 0)
+        type.truncate(parameters);
+    type = type.trimmed().toLower();
+    if (type == "audio/mpeg" || type == "audio/mp3" || type == "audio/mpeg3" || type == "audio/x-mpeg"
+        || type == "audio/x-mp3")
+        return Format::mp3;
+    if (type == "audio/aac" || type == "audio/aacp" || type == "audio/x-aac" || type == "audio/x-aacp")
+        return Format::aac;
+    return Format::other;
+}
+
+// What icydemux is told it carries.
+GstCaps* capsOf(Format format)
+{
+    return gst_caps_new_simple("audio/mpeg", "mpegversion", G_TYPE_INT, format == Format::mp3 ? 1 : 4, nullptr);
+}
+
+QByteArray stringField(const GstStructure* structure, const char* name)
+{
+    // Header names come as the server spelt them.
+    for (int i = 0; i < gst_structure_n_fields(structure); ++i) {
+        const gchar* field = gst_structure_nth_field_name(structure, guint(i));
+        if (g_ascii_strcasecmp(field, name) != 0)
+            continue;
+        const GValue* value = gst_structure_get_value(structure, field);
+        if (value && G_VALUE_HOLDS_STRING(value))
+            return QByteArray(g_value_get_string(value));
+    }
+    return {};
+}
+
+// The reply's Content-Type, from the head that souphttpsrc sends downstream
+// before the body (or, for an ICY stream, from its caps).
+QByteArray contentTypeOf(GstPad* pad)
+{
+    for (guint i = 0;; ++i) {
+        GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_CUSTOM_DOWNSTREAM_STICKY, i);
+        if (!event)
+            break;
+        QByteArray type;
+        const GstStructure* structure = gst_event_get_structure(event);
+        if (structure && gst_structure_has_name(structure, "http-headers")) {
+            const GValue* headers = gst_structure_get_value(structure, "response-headers");
+            if (headers && GST_VALUE_HOLDS_STRUCTURE(headers))
+                type = stringField(gst_value_get_structure(headers), "Content-Type");
+        }
+        gst_event_unref(event);
+        if (!type.isEmpty())
+            return type;
+    }
+    QByteArray type;
+    if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
+        if (!gst_caps_is_empty(caps))
+            type = stringField(gst_caps_get_structure(caps, 0), "content-type");
+        gst_caps_unref(caps);
+    }
+    return type;
+}
+
+bool carriesIcyMetadata(GstPad* pad)
 {
     GstCaps* caps = gst_pad_get_current_caps(pad);
-    if (!caps)
-        caps = gst_pad_query_caps(pad, nullptr);
-    const bool audio = caps && gst_caps_get_size(caps) > 0
-        && g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "audio/");
+    const bool icy = caps && !gst_caps_is_empty(caps)
+        && gst_structure_has_name(gst_caps_get_structure(caps, 0), "application/x-icy");
     if (caps)
         gst_caps_unref(caps);
-    if (!audio)
-        return;
-    GstPad* sinkPad = gst_element_get_static_pad(GST_ELEMENT(convert), "sink");
-    if (!gst_pad_is_linked(sinkPad))
-        gst_pad_link(pad, sinkPad);
-    gst_object_unref(sinkPad);
+    return icy;
+}
+
+GstCaps* withoutFormat(const GstCaps* caps)
+{
+    GstCaps* copy = gst_caps_copy(caps);
+    for (guint i = 0; i < gst_caps_get_size(copy); ++i)
+        gst_structure_remove_field(gst_caps_get_structure(copy, i), "format");
+    return copy;
+}
+
+// Whether the sink takes every rate and channel count that the decoder may
+// give in one of the sample formats the decoder offers (it then picks that
+// one): only otherwise are converters needed.
+bool sinkTakesDecoded(GstElement* decoder, GstElement* sink)
+{
+    GstPad* decoded = gst_element_get_static_pad(decoder, "src");
+    GstPad* input = gst_element_get_static_pad(sink, "sink");
+    if (!decoded || !input) {
+        if (decoded)
+            gst_object_unref(decoded);
+        if (input)
+            gst_object_unref(input);
+        return false;
+    }
+    GstCaps* offered = gst_pad_get_pad_template_caps(decoded);
+    GstCaps* accepted = gst_pad_query_caps(input, nullptr);
+    GstCaps* common = gst_caps_intersect(offered, accepted);
+    GstCaps* anyOffered = withoutFormat(offered);
+    GstCaps* anyCommon = withoutFormat(common);
+    const bool takes = !gst_caps_is_empty(common) && gst_caps_is_subset(anyOffered, anyCommon);
+    for (GstCaps* caps : {offered, accepted, common, anyOffered, anyCommon})
+        gst_caps_unref(caps);
+    gst_object_unref(decoded);
+    gst_object_unref(input);
+    return takes;
 }
 
 GstElement* makeElement(const char* factory, QString* error)
@@ -85,19 +243,301 @@ GstElement* makeSink(QString* error)
     return sink;
 }
 
+void postError(GstStream* stream, const QString& text)
+{
+    GError* error = g_error_new_literal(GST_CORE_ERROR, GST_CORE_ERROR_MISSING_PLUGIN, text.toUtf8().constData());
+    gst_element_post_message(stream->source, gst_message_new_error(GST_OBJECT(stream->source), error, nullptr));
+    g_error_free(error);
+}
+
+// What reaches the sink: tags would only wake the main loop (the sink posts
+// every one, bitrate updates included) and titles are taken behind icydemux,
+// so none go on. Handled rather than dropped, so that the pad does not offer
+// the sticky event again with every buffer.
+GstPadProbeReturn swallowTags(GstPad*, GstPadProbeInfo* info, gpointer)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_TAG)
+        return GST_PAD_PROBE_OK;
+    gst_event_unref(event);
+    GST_PAD_PROBE_INFO_DATA(info) = nullptr;
+    return GST_PAD_PROBE_HANDLED;
+}
+
+// The ICY titles: the tags that leave icydemux (its StreamTitle), handed to
+// the main loop through the bus.
+GstPadProbeReturn forwardTitles(GstPad* pad, GstPadProbeInfo* info, gpointer)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (!event || GST_EVENT_TYPE(event) != GST_EVENT_TAG)
+        return GST_PAD_PROBE_OK;
+    GstTagList* tags = nullptr;
+    gst_event_parse_tag(event, &tags);
+    const gchar* title = nullptr;
+    if (tags && gst_tag_list_peek_string_index(tags, GST_TAG_TITLE, 0, &title) && title) {
+        GstElement* demux = GST_ELEMENT(GST_PAD_PARENT(pad));
+        gst_element_post_message(
+            demux, gst_message_new_application(GST_OBJECT(demux),
+                                               gst_structure_new(titleMessage, "title", G_TYPE_STRING, title, nullptr)));
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// Before each buffer icydemux takes while it still looks for the type: the
+// answer our type finder gives it.
+GstPadProbeReturn tellDemuxTheFormat(GstPad*, GstPadProbeInfo*, gpointer data)
+{
+    auto* stream = static_cast<GstStream*>(data);
+    if (stream->demuxExposed)
+        return GST_PAD_PROBE_REMOVE;
+    nameFormat(stream->format);
+    return GST_PAD_PROBE_OK;
+}
+
+void linkDemuxedPad(GstElement*, GstPad* pad, gpointer data)
+{
+    auto* stream = static_cast<GstStream*>(data);
+    stream->demuxExposed = true;
+    nameFormat(nullptr);
+    GstPad* next = gst_element_get_static_pad(stream->afterDemux, "sink");
+    if (!gst_pad_is_linked(next) && gst_pad_link(pad, next) != GST_PAD_LINK_OK)
+        postError(stream, QStringLiteral("icydemux cannot be linked to its decoder"));
+    gst_object_unref(next);
+    if (stream->observeTitles)
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, forwardTitles, nullptr, nullptr);
+}
+
+// decodebin's pads (a stream of another format): the first raw audio pad goes
+// to the sink, through converters when the sink cannot take it as it is.
+void linkDecodedPad(GstElement*, GstPad* pad, gpointer data)
+{
+    auto* stream = static_cast<GstStream*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const bool audio = caps && !gst_caps_is_empty(caps)
+        && gst_structure_has_name(gst_caps_get_structure(caps, 0), "audio/x-raw");
+    GstPad* input = gst_element_get_static_pad(stream->sink, "sink");
+    if (audio && !gst_pad_is_linked(input)) {
+        if (gst_pad_query_accept_caps(input, caps)) {
+            gst_pad_link(pad, input);
+        } else {
+            QString error;
+            GstElement* convert = makeElement("audioconvert", &error);
+            GstElement* resample = makeElement("audioresample", &error);
+            bool linked = false;
+            if (convert && resample) {
+                gst_bin_add_many(GST_BIN(stream->pipeline), convert, resample, nullptr);
+                linked = gst_element_link_many(convert, resample, stream->sink, nullptr);
+                gst_element_sync_state_with_parent(resample);
+                gst_element_sync_state_with_parent(convert);
+                GstPad* converted = gst_element_get_static_pad(convert, "sink");
+                linked = linked && gst_pad_link(pad, converted) == GST_PAD_LINK_OK;
+                gst_object_unref(converted);
+            } else {
+                for (GstElement* element : {convert, resample})
+                    if (element)
+                        gst_object_unref(element);
+            }
+            if (!linked)
+                postError(stream, error.isEmpty() ? QStringLiteral("the decoded audio cannot be linked") : error);
+        }
+    }
+    gst_object_unref(input);
+    if (caps)
+        gst_caps_unref(caps);
+}
+
+// Puts the rest of the pipeline in place behind the source, now that the
+// reply's head is known. On the source's streaming thread, before the first
+// buffer goes on.
+bool assemble(GstStream* stream, GstPad* sourcePad, QString* error)
+{
+    nameFormat(nullptr); // nothing left over from another stream on this thread
+    const bool icy = carriesIcyMetadata(sourcePad);
+    const Format format = formatOfContentType(contentTypeOf(sourcePad));
+
+    std::vector<GstElement*> chain;
+    GstElement* demux = nullptr;
+    if (icy) {
+        demux = makeElement("icydemux", error);
+        if (!demux)
+            return false;
+        gst_bin_add(GST_BIN(stream->pipeline), demux);
+        if (!gst_element_link(stream->source, demux)) {
+            *error = QStringLiteral("icydemux cannot be linked");
+            return false;
+        }
+    }
+
+    if (format == Format::other) {
+        GstElement* decoder = makeElement("decodebin", error);
+        if (!decoder)
+            return false;
+        GstCaps* raw = gst_caps_new_empty_simple("audio/x-raw");
+        g_object_set(decoder, "caps", raw, "expose-all-streams", FALSE, nullptr);
+        gst_caps_unref(raw);
+        g_signal_connect(decoder, "pad-added", G_CALLBACK(linkDecodedPad), stream);
+        chain.push_back(decoder);
+    } else {
+        // Without ICY metadata souphttpsrc sets no caps; the parser needs none
+        // (it finds the frames, which start mid-stream, and names its own
+        // caps from them), and a caps filter could not fix them for it.
+        GstElement* parser = makeElement(format == Format::mp3 ? "mpegaudioparse" : "aacparse", error);
+        GstElement* decoder = makeElement(format == Format::mp3 ? "mpg123audiodec" : "faad", error);
+        if (!parser || !decoder) {
+            if (parser)
+                gst_object_unref(parser);
+            if (decoder)
+                gst_object_unref(decoder);
+            for (GstElement* element : chain)
+                gst_object_unref(element);
+            return false;
+        }
+        chain.push_back(parser);
+        chain.push_back(decoder);
+        if (!sinkTakesDecoded(decoder, stream->sink)) {
+            GstElement* convert = makeElement("audioconvert", error);
+            GstElement* resample = makeElement("audioresample", error);
+            if (!convert || !resample) {
+                for (GstElement* element : {convert, resample})
+                    if (element)
+                        gst_object_unref(element);
+                for (GstElement* element : chain)
+                    gst_object_unref(element);
+                return false;
+            }
+            chain.push_back(convert);
+            chain.push_back(resample);
+        }
+        chain.push_back(stream->sink);
+    }
+
+    if (demux) {
+        stream->afterDemux = chain.front();
+        if (format != Format::other) {
+            stream->format = capsOf(format);
+            GstPad* demuxInput = gst_element_get_static_pad(demux, "sink");
+            gst_pad_add_probe(demuxInput, GST_PAD_PROBE_TYPE_BUFFER, tellDemuxTheFormat, stream, nullptr);
+            gst_object_unref(demuxInput);
+        }
+        g_signal_connect(demux, "pad-added", G_CALLBACK(linkDemuxedPad), stream);
+    }
+    // The sink is already in the pipeline; the rest joins it.
+    std::vector<GstElement*> added(chain.begin(), chain.end());
+    if (added.back() == stream->sink)
+        added.pop_back();
+    for (GstElement* element : added)
+        gst_bin_add(GST_BIN(stream->pipeline), element);
+    for (size_t i = 1; i < chain.size(); ++i) {
+        if (!gst_element_link(chain[i - 1], chain[i])) {
+            *error = QStringLiteral("the audio pipeline cannot be linked");
+            return false;
+        }
+    }
+    if (!demux && !gst_element_link(stream->source, chain.front())) {
+        *error = QStringLiteral("the source cannot be linked");
+        return false;
+    }
+    for (auto it = added.rbegin(); it != added.rend(); ++it)
+        gst_element_sync_state_with_parent(*it);
+    if (demux)
+        gst_element_sync_state_with_parent(demux);
+    return true;
+}
+
+// The source's first body bytes: from here on the pipeline can be torn down
+// at once. A wanted stream gets the rest of its pipeline; a retiring one is
+// torn down by the main loop, and its data goes nowhere meanwhile.
+GstPadProbeReturn firstBytes(GstPad* pad, GstPadProbeInfo*, gpointer data)
+{
+    auto* stream = static_cast<GstStream*>(data);
+    const bool first = !stream->settled.exchange(true);
+    if (stream->retiring.load()) {
+        if (!stream->settleNoticed.exchange(true)) {
+            gst_element_post_message(stream->source,
+                                     gst_message_new_application(GST_OBJECT(stream->source),
+                                                                 gst_structure_new_empty(settledMessage)));
+        }
+        return GST_PAD_PROBE_DROP;
+    }
+    if (!first)
+        return GST_PAD_PROBE_DROP; // the pipeline could not be made: wait for the teardown
+    QString error;
+    if (!assemble(stream, pad, &error)) {
+        postError(stream, error);
+        return GST_PAD_PROBE_DROP;
+    }
+    return GST_PAD_PROBE_REMOVE;
+}
+
+// Whatever sound server element the sink chooses (pulsesink, pipewiresink)
+// learns which program plays what, for the desktop's mixer.
+void nameForMixer(GstElement* element, const QByteArray& name)
+{
+    GObjectClass* type = G_OBJECT_GET_CLASS(element);
+    GParamSpec* spec = g_object_class_find_property(type, "stream-properties");
+    if (spec && spec->value_type == GST_TYPE_STRUCTURE) {
+        GstStructure* properties = gst_structure_new(
+            "properties", "application.name", G_TYPE_STRING, "Velmora", "application.icon_name", G_TYPE_STRING,
+            "velmora", "application.id", G_TYPE_STRING, "app.velmora.Velmora", "media.role", G_TYPE_STRING, "music",
+            "media.name", G_TYPE_STRING, name.isEmpty() ? "Velmora" : name.constData(), nullptr);
+        g_object_set(element, "stream-properties", properties, nullptr);
+        gst_structure_free(properties);
+    }
+    spec = g_object_class_find_property(type, "client-name");
+    if (spec && spec->value_type == G_TYPE_STRING)
+        g_object_set(element, "client-name", "Velmora", nullptr);
+}
+
+void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data)
+{
+    nameForMixer(element, static_cast<GstStream*>(data)->name);
+}
+
+// The factory names of a bin's elements, the way the data flows (an element
+// that is a bin is followed by its own).
+QStringList elementFactories(GstBin* bin)
+{
+    QList<QStringList> groups;
+    GstIterator* it = gst_bin_iterate_sorted(bin);
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+        GstElement* element = GST_ELEMENT(g_value_get_object(&item));
+        QStringList group;
+        if (GstElementFactory* factory = gst_element_get_factory(element))
+            group.append(QString::fromUtf8(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory))));
+        if (GST_IS_BIN(element))
+            group.append(elementFactories(GST_BIN(element)));
+        groups.prepend(group); // sorted means sinks first
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    QStringList names;
+    for (const QStringList& group : groups)
+        names.append(group);
+    return names;
+}
+
 } // namespace
 
-struct GstMediaPlayer::Watch {
-    GstMediaPlayer* player;
-    StreamId id;
-    bool observeTitles;
-};
-
-GstMediaPlayer::GstMediaPlayer() = default;
+GstMediaPlayer::GstMediaPlayer()
+{
+    m_silence.setSingleShot(true);
+    m_silence.setInterval(silenceBoundMs);
+    QObject::connect(&m_silence, &QTimer::timeout, &m_context, [this] { silenceBoundPassed(); });
+    m_reaper.setInterval(reapIntervalMs);
+    QObject::connect(&m_reaper, &QTimer::timeout, &m_context, [this] { reap(); });
+}
 
 GstMediaPlayer::~GstMediaPlayer()
 {
-    teardown();
+    // At the program's end nothing is left to race with: all goes now.
+    if (m_live)
+        destroy(m_live);
+    for (GstStream* stream : m_retiring)
+        destroy(stream);
 }
 
 bool GstMediaPlayer::ensureInitialised()
@@ -115,103 +555,204 @@ bool GstMediaPlayer::ensureInitialised()
             return false;
         }
         preferDecoders();
+        gst_type_find_register(nullptr, "velmoranamedformat", GST_RANK_PRIMARY + 1000, namedFormatTypeFind, nullptr,
+                               nullptr, nullptr, nullptr);
         return true;
     }();
     return initialised;
 }
 
-StreamId GstMediaPlayer::play(const QUrl& url, bool observeTitles)
+bool GstMediaPlayer::isRendering() const
 {
-    teardown();
+    return m_current != 0 && m_live && m_live->id == m_current && m_live->rendering;
+}
+
+StreamId GstMediaPlayer::play(const QUrl& url, bool observeTitles, const QString& name)
+{
+    if (m_live) {
+        retire(m_live);
+        m_live = nullptr;
+    }
+    m_silence.stop();
     const StreamId id = ++m_generation;
     m_current = id;
-    m_rendering = false;
     m_failed = false;
     m_lastRawTitle.clear();
-
-    QString error;
-    if (!ensureInitialised()) {
-        failLater(id);
-        return id;
-    }
-    m_pipeline = build(url, observeTitles, &error);
-    if (!m_pipeline) {
-        qCWarning(lcVelmora).noquote() << "stream" << id << "cannot start:" << error;
-        failLater(id);
-        return id;
-    }
-
-    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
-    gst_bus_add_watch_full(bus, G_PRIORITY_DEFAULT, &GstMediaPlayer::busMessage,
-                           new Watch{this, id, observeTitles},
-                           [](gpointer data) { delete static_cast<Watch*>(data); });
-    gst_object_unref(bus);
-
-    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        qCWarning(lcVelmora) << "stream" << id << "cannot start playing";
-        failLater(id);
-    }
+    m_wanted = Request{id, url, observeTitles, name};
+    applyLater();
     return id;
 }
 
 void GstMediaPlayer::stop()
 {
-    teardown();
+    m_wanted.reset();
+    m_silence.stop();
+    if (m_live) {
+        retire(m_live);
+        m_live = nullptr;
+    }
     m_current = 0;
-    m_rendering = false;
     m_lastRawTitle.clear();
 }
 
-GstElement* GstMediaPlayer::build(const QUrl& url, bool observeTitles, QString* error)
+QStringList GstMediaPlayer::pipelineElements() const
 {
+    return m_live ? elementFactories(GST_BIN(m_live->pipeline)) : QStringList();
+}
+
+int GstMediaPlayer::pipelineCount() const
+{
+    return int(m_retiring.size()) + (m_live ? 1 : 0);
+}
+
+void GstMediaPlayer::applyLater()
+{
+    if (m_applyQueued)
+        return;
+    m_applyQueued = true;
+    QMetaObject::invokeMethod(
+        &m_context,
+        [this] {
+            m_applyQueued = false;
+            apply();
+        },
+        Qt::QueuedConnection);
+}
+
+void GstMediaPlayer::apply()
+{
+    if (!m_wanted || m_live || int(m_retiring.size()) >= maxRetiring)
+        return;
+    const Request request = *m_wanted;
+    m_wanted.reset();
+    if (!ensureInitialised()) {
+        failLater(request.id);
+        return;
+    }
+    QString error;
+    m_live = start(request, &error);
+    if (!m_live) {
+        qCWarning(lcVelmora).noquote() << "stream" << request.id << "cannot start:" << error;
+        failLater(request.id);
+    }
+}
+
+GstStream* GstMediaPlayer::start(const Request& request, QString* error)
+{
+    const QUrl& url = request.url;
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()) {
         *error = QStringLiteral("not an http(s) address: %1").arg(url.toDisplayString());
         return nullptr;
     }
-
     GstElement* source = makeElement("souphttpsrc", error);
-    GstElement* decoder = makeElement("decodebin", error);
-    GstElement* convert = makeElement("audioconvert", error);
-    GstElement* resample = makeElement("audioresample", error);
-    GstElement* sink = error->isEmpty() ? makeSink(error) : nullptr;
-    GstElement* elements[] = {source, decoder, convert, resample, sink};
-    if (!error->isEmpty()) {
-        for (GstElement* element : elements) {
-            if (element)
-                gst_object_unref(element);
-        }
+    GstElement* sink = source ? makeSink(error) : nullptr;
+    if (!sink) {
+        if (source)
+            gst_object_unref(source);
         return nullptr;
     }
+
+    auto* stream = new GstStream;
+    stream->player = this;
+    stream->id = request.id;
+    stream->observeTitles = request.observeTitles;
+    stream->name = request.name.toUtf8();
+    stream->pipeline = gst_pipeline_new(nullptr);
+    stream->source = source;
+    stream->sink = sink;
+    stream->age.start();
 
     // No retries: a stream that breaks is over, and the owner decides what
     // follows. Without iradio-mode the server is not asked for titles at all.
     const QByteArray location = url.toString(QUrl::FullyEncoded).toUtf8();
-    g_object_set(source, "location", location.constData(), "iradio-mode", gboolean(observeTitles), "retries", 0,
-                 nullptr);
-    g_signal_connect(decoder, "pad-added", G_CALLBACK(linkDecodedPad), convert);
+    g_object_set(source, "location", location.constData(), "iradio-mode", gboolean(request.observeTitles), "retries",
+                 0, nullptr);
+    g_signal_connect(stream->pipeline, "deep-element-added", G_CALLBACK(elementAdded), stream);
+    nameForMixer(sink, stream->name);
+    gst_bin_add_many(GST_BIN(stream->pipeline), source, sink, nullptr);
 
-    GstElement* pipeline = gst_pipeline_new(nullptr);
-    gst_bin_add_many(GST_BIN(pipeline), source, decoder, convert, resample, sink, nullptr);
-    if (!gst_element_link(source, decoder) || !gst_element_link_many(convert, resample, sink, nullptr)) {
-        *error = QStringLiteral("the audio pipeline cannot be linked");
-        gst_object_unref(pipeline);
-        return nullptr;
+    GstPad* output = gst_element_get_static_pad(source, "src");
+    gst_pad_add_probe(output, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST), firstBytes,
+                      stream, nullptr);
+    gst_object_unref(output);
+    if (GstPad* input = gst_element_get_static_pad(sink, "sink")) {
+        gst_pad_add_probe(input, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, swallowTags, nullptr, nullptr);
+        gst_object_unref(input);
     }
-    return pipeline;
+
+    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(stream->pipeline));
+    gst_bus_add_watch_full(bus, G_PRIORITY_DEFAULT, &GstMediaPlayer::busMessage, stream, nullptr);
+    gst_object_unref(bus);
+
+    if (gst_element_set_state(stream->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        qCWarning(lcVelmora) << "stream" << request.id << "cannot start playing";
+        failLater(request.id);
+    }
+    return stream;
 }
 
-void GstMediaPlayer::teardown()
+void GstMediaPlayer::retire(GstStream* stream)
 {
-    if (!m_pipeline)
+    stream->retiring.store(true);
+    if (stream->settled.load()) {
+        destroy(stream);
         return;
-    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
+    }
+    m_retiring.push_back(stream);
+    if (!m_reaper.isActive())
+        m_reaper.start();
+}
+
+void GstMediaPlayer::reap()
+{
+    for (auto it = m_retiring.begin(); it != m_retiring.end();) {
+        GstStream* stream = *it;
+        const bool quiet = stream->sinceHead.isValid() ? stream->sinceHead.elapsed() >= quietAfterHeadMs
+                                                       : stream->age.elapsed() >= quietBeforeHeadMs;
+        if (stream->settled.load() || quiet) {
+            it = m_retiring.erase(it);
+            destroy(stream);
+        } else {
+            ++it;
+        }
+    }
+    if (m_retiring.empty())
+        m_reaper.stop();
+    apply();
+}
+
+void GstMediaPlayer::destroy(GstStream* stream)
+{
+    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(stream->pipeline));
     gst_bus_remove_watch(bus);
     gst_bus_set_flushing(bus, TRUE);
     gst_object_unref(bus);
-    gst_element_set_state(m_pipeline, GST_STATE_NULL);
-    gst_object_unref(m_pipeline);
-    m_pipeline = nullptr;
+    gst_element_set_state(stream->pipeline, GST_STATE_NULL);
+    gst_object_unref(stream->pipeline);
+    if (stream->format)
+        gst_caps_unref(stream->format);
+    delete stream;
+    if (!m_live && m_retiring.empty() && !m_wanted) {
+        // A pipeline leaves many small blocks behind; give the free pages back
+        // so that a stopped radio costs what it did before it played.
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this] {
+                if (!m_live && m_retiring.empty())
+                    malloc_trim(0);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void GstMediaPlayer::silenceBoundPassed()
+{
+    if (!m_live || m_live->id != m_current || m_live->rendering || m_failed)
+        return;
+    qCWarning(lcVelmora, "stream %llu failed: no audio %d s after the head arrived",
+              static_cast<unsigned long long>(m_current), silenceBoundMs / 1000);
+    fail(m_current);
 }
 
 void GstMediaPlayer::failLater(StreamId id)
@@ -227,7 +768,9 @@ void GstMediaPlayer::failLater(StreamId id)
 
 void GstMediaPlayer::fail(StreamId id)
 {
-    m_rendering = false;
+    if (m_live && m_live->id == id)
+        m_live->rendering = false;
+    m_silence.stop();
     if (m_failed)
         return;
     m_failed = true;
@@ -237,15 +780,36 @@ void GstMediaPlayer::fail(StreamId id)
 
 int GstMediaPlayer::busMessage(GstBus*, GstMessage* message, void* data)
 {
-    const Watch watch = *static_cast<Watch*>(data);
+    auto* stream = static_cast<GstStream*>(data);
+    GstMediaPlayer* player = stream->player;
     // The handler may stop or replace the stream, which removes this watch and
-    // frees `data`: nothing of it is used afterwards.
-    watch.player->handle(watch.id, watch.observeTitles, message);
+    // frees the stream: nothing of it is used afterwards.
+    if (stream->retiring.load())
+        player->handleRetiring(stream, message);
+    else
+        player->handle(stream, message);
     return G_SOURCE_CONTINUE;
 }
 
-void GstMediaPlayer::handle(StreamId id, bool observeTitles, GstMessage* message)
+void GstMediaPlayer::handleRetiring(GstStream* stream, GstMessage* message)
 {
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ELEMENT:
+        if (gst_message_has_name(message, "http-headers"))
+            stream->sinceHead.start();
+        return;
+    case GST_MESSAGE_APPLICATION:
+        if (gst_message_has_name(message, settledMessage))
+            reap();
+        return;
+    default:
+        return;
+    }
+}
+
+void GstMediaPlayer::handle(GstStream* stream, GstMessage* message)
+{
+    const StreamId id = stream->id;
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR: {
         GError* error = nullptr;
@@ -266,34 +830,42 @@ void GstMediaPlayer::handle(StreamId id, bool observeTitles, GstMessage* message
             qCInfo(lcVelmora, "stream %llu ended", static_cast<unsigned long long>(id));
         fail(id);
         return;
+    case GST_MESSAGE_ELEMENT:
+        if (gst_message_has_name(message, "http-headers") && !stream->sinceHead.isValid()) {
+            stream->sinceHead.start();
+            // From the head on, audio has `silenceBoundMs` to reach the sink.
+            if (!stream->rendering && !m_failed)
+                m_silence.start();
+        }
+        return;
     case GST_MESSAGE_STATE_CHANGED: {
-        if (GST_MESSAGE_SRC(message) != GST_OBJECT(m_pipeline))
+        if (GST_MESSAGE_SRC(message) != GST_OBJECT(stream->pipeline))
             return;
         GstState oldState, newState;
         gst_message_parse_state_changed(message, &oldState, &newState, nullptr);
         if (newState == GST_STATE_PLAYING) {
             // The pipeline reaches PLAYING only after the sink has pre-rolled
             // its first buffer, which it now renders.
-            m_rendering = true;
+            if (m_failed)
+                return;
+            stream->rendering = true;
+            m_silence.stop();
+            if (lcVelmora().isDebugEnabled()) {
+                qCDebug(lcVelmora).noquote() << "stream" << id << "plays through"
+                                             << elementFactories(GST_BIN(stream->pipeline)).join(QLatin1String(" ! "));
+            }
             if (onRendering)
                 onRendering(id);
         } else if (oldState == GST_STATE_PLAYING) {
-            m_rendering = false;
+            stream->rendering = false;
         }
         return;
     }
-    case GST_MESSAGE_TAG: {
-        if (!observeTitles)
+    case GST_MESSAGE_APPLICATION: {
+        if (!gst_message_has_name(message, titleMessage) || !stream->observeTitles)
             return;
-        GstTagList* tags = nullptr;
-        gst_message_parse_tag(message, &tags);
-        const gchar* title = nullptr;
-        QString text;
-        const bool found = gst_tag_list_peek_string_index(tags, GST_TAG_TITLE, 0, &title) && title;
-        if (found)
-            text = QString::fromUtf8(title);
-        gst_tag_list_unref(tags);
-        if (!found || text == m_lastRawTitle)
+        const QString text = QString::fromUtf8(gst_structure_get_string(gst_message_get_structure(message), "title"));
+        if (text == m_lastRawTitle)
             return;
         m_lastRawTitle = text;
         if (onTitle)
@@ -310,11 +882,11 @@ void GstMediaPlayer::handle(StreamId id, bool observeTitles, GstMessage* message
         return;
     }
     case GST_MESSAGE_LATENCY:
-        gst_bin_recalculate_latency(GST_BIN(m_pipeline));
+        gst_bin_recalculate_latency(GST_BIN(stream->pipeline));
         return;
     case GST_MESSAGE_CLOCK_LOST:
-        gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
-        gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+        gst_element_set_state(stream->pipeline, GST_STATE_PAUSED);
+        gst_element_set_state(stream->pipeline, GST_STATE_PLAYING);
         return;
     default:
         return;

@@ -4,66 +4,119 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
-typedef struct _GstElement GstElement;
+#include <optional>
+#include <vector>
+
 typedef struct _GstBus GstBus;
 typedef struct _GstMessage GstMessage;
 
 namespace velmora::platform::linux_ {
 
-// The audio player on GStreamer. Each `play` builds its own small pipeline
+struct GstStream;
+
+// The audio player on GStreamer. Each stream gets its own small pipeline,
+// made for the format that the server's Content-Type names, with explicit caps
+// and no type finding on the way to the decoder:
 //
-//   souphttpsrc ! decodebin ! audioconvert ! audioresample ! <sink>
+//   MP3 (audio/mpeg):       souphttpsrc ! [icydemux] ! mpegaudioparse ! mpg123audiodec ! [convert] ! <sink>
+//   AAC (audio/aac, aacp):  souphttpsrc ! [icydemux] ! aacparse ! faad ! [convert] ! <sink>
+//   anything else, or none: souphttpsrc ! [icydemux] ! decodebin (raw audio only) ! [convert] ! <sink>
 //
-// rather than `playbin`: we need no video, volume or seeking, and playbin's
-// own machinery costs several times the CPU and memory of decoding. There is
-// no queue between the network and the decoder: it doubled the CPU time (a
-// thread hand-over for every small network read) and buys nothing against
-// jitter that the socket's own buffer does not already give: what a live
-// server sends ahead on connect waits there, so a stall shorter than that
-// lead is not heard (tests/playback/JitterTest.cpp). The sink
-// is the `audioSink` setting (a sink description) or, when that is empty,
-// `autoaudiosink`. Each pipeline's bus is watched on the main loop (Qt's
-// dispatcher is GLib's, so the watch runs there); the watch carries the
-// stream's identity, so a message of a torn-down pipeline never counts for
-// the next one.
+// The pipeline starts as souphttpsrc and the sink; the rest is put in place on
+// the source's streaming thread when the first body bytes arrive, because only
+// then are the head's Content-Type and "icy-metaint" known. `icydemux` is there
+// exactly when the server interleaves ICY metadata blocks; it is told the
+// format instead of guessing it (its own type finding would try every type
+// finder installed and load libav for it). [convert] is `audioconvert !
+// audioresample`, only when the sink cannot take what the decoder gives. Only
+// titles that leave `icydemux` count (an ID3 tag at a stream's start never
+// does); other tags are dropped before the sink, so they cost the main loop
+// nothing. No queue: it doubled the CPU time (a thread hand-over for every
+// small network read) and buys nothing against jitter that the socket's own
+// buffer does not give (tests/playback/JitterTest.cpp).
 //
-// GStreamer itself is initialised at the first `play`, so a player that never
-// played costs nothing.
+// A start cannot stay silent: when no audio reached the sink `silenceBoundMs`
+// after the head arrived (bytes that are no audio, a stall before the first
+// frame), the stream fails like any other.
+//
+// Requests are taken up on a later turn of the main loop, so a burst of
+// play/stop/switch requests collapses into the last one. A pipeline is torn
+// down at once only after its first body bytes arrived: souphttpsrc torn down
+// while libsoup is still busy with the reply's head crashes in libsoup's own
+// thread (GStreamer 1.22, libsoup 3.2; tools/soup-churn). Until then it is
+// "retiring": silenced (its data goes nowhere) and torn down as soon as it is
+// past that point, or when it has been quiet for long enough. At most
+// `maxRetiring` wait at a time; a new stream starts once one is gone.
+//
+// The sink is the `audioSink` setting (a sink description) or, when that is
+// empty, `autoaudiosink`; whatever sound server element it picks gets the
+// stream's name and the program's identity as stream properties. Each
+// pipeline's bus is watched on the main loop (Qt's dispatcher is GLib's); the
+// watch carries the stream, so a message of a replaced pipeline never counts
+// for the next one. After the last pipeline is gone the allocator gives its
+// free memory back to the system. GStreamer itself is initialised at the first
+// `play`, so a player that never played costs nothing.
 class GstMediaPlayer final : public MediaPlayer {
 public:
+    static constexpr int silenceBoundMs = 10000;
+    static constexpr int maxRetiring = 3;
+
     GstMediaPlayer();
     ~GstMediaPlayer() override;
 
-    StreamId play(const QUrl& url, bool observeTitles) override;
+    StreamId play(const QUrl& url, bool observeTitles, const QString& name) override;
     void stop() override;
     StreamId currentStream() const override { return m_current; }
     bool isPlaying() const override { return m_current != 0; }
-    bool isRendering() const override { return m_current != 0 && m_rendering; }
+    bool isRendering() const override;
+
+    // The factory names of the current stream's elements, source first (for
+    // logs and tests); empty when no pipeline runs.
+    QStringList pipelineElements() const;
+    // Pipelines that exist now: the current one and those still retiring.
+    int pipelineCount() const;
 
     // Initialises GStreamer once and sets our decoder preferences; false (and
     // a log line) when GStreamer cannot start.
     static bool ensureInitialised();
 
 private:
-    struct Watch;
+    struct Request {
+        StreamId id = 0;
+        QUrl url;
+        bool observeTitles = false;
+        QString name;
+    };
+
     static int busMessage(GstBus* bus, GstMessage* message, void* data);
-    void handle(StreamId id, bool observeTitles, GstMessage* message);
-    GstElement* build(const QUrl& url, bool observeTitles, QString* error);
-    void teardown();
+    void handle(GstStream* stream, GstMessage* message);
+    void handleRetiring(GstStream* stream, GstMessage* message);
+    void applyLater();
+    void apply();
+    GstStream* start(const Request& request, QString* error);
+    void retire(GstStream* stream);
+    void reap();
+    void destroy(GstStream* stream);
+    void silenceBoundPassed();
     void failLater(StreamId id);
     void fail(StreamId id);
 
-    QObject m_context; // receiver of queued reports; dies with the player
-    GstElement* m_pipeline = nullptr;
+    QObject m_context; // receiver of queued work; dies with the player
+    QTimer m_silence;  // the current stream's bound for its first audio
+    QTimer m_reaper;   // looks at the retiring pipelines while there are any
+    std::optional<Request> m_wanted; // a stream asked for whose pipeline is not yet made
+    bool m_applyQueued = false;
+    GstStream* m_live = nullptr;
+    std::vector<GstStream*> m_retiring;
     StreamId m_current = 0;
     StreamId m_generation = 0;
-    bool m_rendering = false;
     // One broken stream posts a cascade of errors (the cause, then "internal
     // data stream error", then an end): the first counts as its failure.
     bool m_failed = false;
-    // The current pipeline's last raw title: its sink re-posts the same title
-    // with every bitrate update, and only a change is worth reporting.
+    // The current stream's last raw title: reported only when it changes.
     QString m_lastRawTitle;
 };
 
