@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -134,6 +135,16 @@ public:
         message.setArguments(arguments);
         return connection->call(message, QDBus::Block, timeoutMs);
     }
+    // One call whose reply comes later.
+    QDBusPendingCall performAsync(const QString& intent, const QVariantMap& parameters = {}) const
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(busName, QStringLiteral("/app/velmora/Velmora"),
+                                                              QStringLiteral("app.velmora.Velmora.Intents"),
+                                                              QStringLiteral("Perform"));
+        message.setArguments({intent, parameters});
+        return connection->asyncCall(message, 60000);
+    }
+    uint velmoraPid() const { return connection->interface()->servicePid(busName).value(); }
     CommandRun control() const
     {
         return test::runCommand(test::builtExecutable("velmora-control"), {}, environment());
@@ -346,6 +357,58 @@ TEST_F(EndToEndTest, WithoutActivationTheCommandLineStartsVelmoraItself)
     EXPECT_EQ(run.outLines(), QStringList{QStringLiteral("jazz\tJazz")});
     EXPECT_TRUE(bus.velmoraRuns());
     EXPECT_EQ(bus.status(), QStringLiteral("Stopped")); // asking plays nothing
+}
+
+// Play and stop requests as fast as the bus carries them, each sent without
+// waiting for the one before: Velmora answers every one, stays up, and ends in
+// the state asked for last.
+TEST_F(EndToEndTest, FiveThousandPlayAndStopRequestsAreEachAnswered)
+{
+    PrivateBus bus(true);
+    ASSERT_TRUE(bus.isConnected());
+    const QDBusMessage first = bus.perform(QStringLiteral("StopRadioIntent"));
+    ASSERT_EQ(first.type(), QDBusMessage::ReplyMessage) << first.errorMessage().toStdString();
+    const uint pid = bus.velmoraPid();
+    ASSERT_GT(pid, 1u);
+
+    constexpr int total = 5000;
+    // The bus lets one client have only so many calls awaiting their replies.
+    constexpr int inFlight = 100;
+    int sent = 0;
+    int answered = 0;
+    int errors = 0;
+    QString lastError;
+    std::function<void()> sendMore = [&] {
+        while (sent < total && sent - answered < inFlight) {
+            const bool play = sent % 2 == 0;
+            auto* watcher = new QDBusPendingCallWatcher(
+                play ? bus.performAsync(QStringLiteral("PlayStationIntent"), {{QStringLiteral("station"), QStringLiteral("jazz")}})
+                     : bus.performAsync(QStringLiteral("StopRadioIntent")));
+            ++sent;
+            QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [&](QDBusPendingCallWatcher* call) {
+                ++answered;
+                if (call->isError()) {
+                    ++errors;
+                    lastError = call->error().name() + QStringLiteral(": ") + call->error().message();
+                }
+                call->deleteLater();
+                sendMore();
+            });
+        }
+    };
+    sendMore();
+    ASSERT_TRUE(test::waitUntil([&] { return answered == total; }, 240000)) << answered << " of " << total << " answered";
+    EXPECT_EQ(errors, 0) << lastError.toStdString();
+    EXPECT_EQ(bus.velmoraPid(), pid); // the very process that took the first request
+
+    // The last request was a stop: nothing plays, no connection stays open.
+    EXPECT_TRUE(bus.waitForStatus(QStringLiteral("Stopped")));
+    EXPECT_TRUE(broadcaster.waitUntilClosed(jazzPath));
+    // And it still plays when asked.
+    const QDBusMessage play = bus.perform(QStringLiteral("ToggleRadioIntent"));
+    EXPECT_EQ(play.type(), QDBusMessage::ReplyMessage) << play.errorMessage().toStdString();
+    EXPECT_TRUE(bus.waitForStatus(QStringLiteral("Playing")));
+    EXPECT_TRUE(test::waitUntil([&] { return broadcaster.openConnectionCount(jazzPath) == 1; }));
 }
 
 } // namespace
