@@ -250,18 +250,20 @@ void postError(GstStream* stream, const QString& text)
     g_error_free(error);
 }
 
-// What reaches the sink: tags would only wake the main loop (the sink posts
-// every one, bitrate updates included) and titles are taken behind icydemux,
-// so none go on. Handled rather than dropped, so that the pad does not offer
-// the sticky event again with every buffer.
-GstPadProbeReturn swallowTags(GstPad*, GstPadProbeInfo* info, gpointer)
+// What reaches the sink: every tag event is replaced by one whose only tag
+// is the station's name as the title. A sound server's sink names its stream
+// by that title, for the mixer (the song and the bitrate are no business of
+// the mixer's), and titles are taken behind icydemux anyway.
+GstPadProbeReturn nameTheStream(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
     if (!event || GST_EVENT_TYPE(event) != GST_EVENT_TAG)
         return GST_PAD_PROBE_OK;
+    const QByteArray& name = static_cast<GstStream*>(data)->name;
     gst_event_unref(event);
-    GST_PAD_PROBE_INFO_DATA(info) = nullptr;
-    return GST_PAD_PROBE_HANDLED;
+    GST_PAD_PROBE_INFO_DATA(info) =
+        gst_event_new_tag(gst_tag_list_new(GST_TAG_TITLE, name.isEmpty() ? "Velmora" : name.constData(), nullptr));
+    return GST_PAD_PROBE_OK;
 }
 
 // The ICY titles: the tags that leave icydemux (its StreamTitle), handed to
@@ -677,7 +679,7 @@ GstStream* GstMediaPlayer::start(const Request& request, QString* error)
                       stream, nullptr);
     gst_object_unref(output);
     if (GstPad* input = gst_element_get_static_pad(sink, "sink")) {
-        gst_pad_add_probe(input, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, swallowTags, nullptr, nullptr);
+        gst_pad_add_probe(input, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, nameTheStream, stream, nullptr);
         gst_object_unref(input);
     }
 
