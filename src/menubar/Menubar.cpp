@@ -15,7 +15,6 @@ namespace velmora {
 using platform::Menu;
 using platform::MenuItem;
 using platform::Strings;
-namespace modifier = platform::modifier;
 
 namespace {
 
