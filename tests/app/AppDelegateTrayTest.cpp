@@ -144,7 +144,9 @@ TEST_F(TrayApplication, IconInTheTrayMenuOnClickSingleInstanceQuit)
     ASSERT_TRUE(runOk(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")}));
     ASSERT_TRUE(waitUntil([&] { return velmora.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(velmora.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(velmora.exitCode(), 0);
+    // Under the sanitizers this is also the check that the program ends
+    // clean: a leak or a fault makes the status non-zero.
+    EXPECT_EQ(velmora.exitCode(), 0) << velmora.readAll().toStdString();
 }
 
 TEST_F(TrayApplication, WithoutATrayItKeepsRunningAndLogsOnce)

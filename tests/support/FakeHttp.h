@@ -25,7 +25,14 @@ public:
     };
 
     FakeHttp() { install(this); }
-    ~FakeHttp() override { install(nullptr); }
+    ~FakeHttp() override
+    {
+        // A transfer's callbacks hold what started it, which holds the
+        // transfer: like a real session that goes away, drop them.
+        for (const auto& exchange : exchanges)
+            exchange->callbacks = {};
+        install(nullptr);
+    }
 
     platform::Cancellable stream(const platform::HttpRequest& request, platform::HttpStreamCallbacks callbacks) override;
 

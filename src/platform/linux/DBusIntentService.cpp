@@ -140,8 +140,9 @@ DBusIntentService::DBusIntentService(std::optional<QDBusConnection> connection)
 
 DBusIntentService::~DBusIntentService()
 {
-    // After the application object is gone (static destruction at exit) the
-    // bus connection goes with the process; touching it then is not safe.
+    // The program ends the service while its application object lives
+    // (applicationMain, IntentCommands::run). One that is still up among the
+    // statics at exit cannot touch the bus any more: it is left to the process.
     if (!QCoreApplication::instance()) {
         (void)m_proxy.release();
         (void)m_object.release();

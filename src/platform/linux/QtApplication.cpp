@@ -77,11 +77,19 @@ int applicationMain(int argc, char** argv, const LaunchFunction& launch)
     std::optional<QLockFile> lockFile;
     if (claimInstance(lockFile) == Claim::taken) {
         std::fputs("velmora: Velmora is already running\n", stderr);
+        IntentService::install(nullptr);
         return 0;
     }
-    const std::unique_ptr<QObject> delegate = launch();
+    std::unique_ptr<QObject> delegate = launch();
     intents.finishLaunching();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Shutdown in order while the application object and its bus connection
+    // still live: the delegate and its components, then the intents object
+    // off the bus (the service goes with it). Left to the statics, it would
+    // outlive the bus it is exported on.
+    delegate.reset();
+    IntentService::install(nullptr);
+    return status;
 }
 
 } // namespace velmora::platform
