@@ -1,0 +1,113 @@
+// The preference file as JsonPreferences reads it. The input is written as
+// the file; then:
+// - a JSON object: every member reads back as it is in the file, the typed
+//   reads agree with a plain statement of their rules, and the file is left
+//   alone; after a write, a fresh store reads the old members and the new one;
+// - anything else: the store is empty and the file has been moved aside
+//   whole (nothing the user had is lost).
+
+#include "platform/linux/JsonPreferences.h"
+#include "support/FuzzCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using namespace velmora;
+using platform::linux_::JsonPreferences;
+
+namespace {
+
+QTemporaryDir* folder = nullptr;
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::optional<qint64> referenceInteger(const QJsonValue& v)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    if (!(d == d) || d != std::floor(d) || d > 9007199254740992.0 || d < -9007199254740992.0)
+        return std::nullopt;
+    return qint64(d);
+}
+
+void checkTypedReads(const JsonPreferences& prefs, const QString& key, const QJsonValue& v)
+{
+    FUZZ_CHECK(prefs.value(key) == v);
+    FUZZ_CHECK(prefs.string(key) == (v.isString() ? std::optional<QString>(v.toString()) : std::nullopt));
+    FUZZ_CHECK(prefs.boolean(key) == (v.isBool() ? std::optional<bool>(v.toBool()) : std::nullopt));
+    FUZZ_CHECK(prefs.integer(key) == referenceInteger(v));
+    FUZZ_CHECK(prefs.dictionary(key).has_value() == v.isObject());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::quietLogging();
+    // Memory-backed when there is /dev/shm: this writes a file per input.
+    const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    folder = new QTemporaryDir(base + QStringLiteral("/velmora-fuzz-XXXXXX"));
+    return folder->isValid() ? 0 : 1;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    QDir dir(folder->path());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+        dir.remove(name);
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    {
+        QFile file(path);
+        FUZZ_CHECK(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    const bool isObject = error.error == QJsonParseError::NoError && doc.isObject();
+
+    JsonPreferences prefs(path);
+    if (!isObject) {
+        FUZZ_CHECK(!prefs.value(QStringLiteral("lastStation")));
+        FUZZ_CHECK(!QFile::exists(path));
+        const QStringList aside = dir.entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files);
+        FUZZ_CHECK(aside.size() == 1);
+        FUZZ_CHECK(contents(dir.filePath(aside.first())) == bytes);
+        fuzz::show(QStringLiteral("not an object: ") + error.errorString());
+        return 0;
+    }
+
+    const QJsonObject object = doc.object();
+    fuzz::show(QStringLiteral("%1 members").arg(object.size()));
+    for (auto it = object.begin(); it != object.end(); ++it)
+        checkTypedReads(prefs, it.key(), it.value());
+    const QString absentKey = QStringLiteral("not-a-member-") + QString::number(object.size());
+    if (!object.contains(absentKey))
+        FUZZ_CHECK(!prefs.value(absentKey));
+    FUZZ_CHECK(contents(path) == bytes); // reading never rewrites
+
+    // A write lands whole: a fresh store sees every member and the new one.
+    const QString key = object.isEmpty() ? QStringLiteral("lastStation") : object.begin().key() + u'!';
+    const QJsonValue written = QJsonArray{QString::fromUtf8(bytes.left(32)), qint64(size), true};
+    prefs.setValue(key, written);
+    JsonPreferences again(path);
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key() != key)
+            checkTypedReads(again, it.key(), it.value());
+    }
+    checkTypedReads(again, key, written);
+    again.remove(key);
+    FUZZ_CHECK(!JsonPreferences(path).value(key));
+    return 0;
+}
