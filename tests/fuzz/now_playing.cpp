@@ -8,6 +8,7 @@
 
 #include "support/FuzzCheck.h"
 #include "trackinfo/PlaylistManager.h"
+#include "trackinfo/SongText.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -35,7 +36,11 @@ QJsonValue valueOf(Member m, const QString& text)
 
 QString anyText(FuzzedDataProvider& input)
 {
-    return QString::fromUtf8(QByteArray::fromStdString(input.ConsumeRandomLengthString(64)));
+    QString text = QString::fromUtf8(QByteArray::fromStdString(input.ConsumeRandomLengthString(64)));
+    // Now and then past the bound on song texts.
+    if (!text.isEmpty() && input.ConsumeIntegralInRange<int>(0, 15) == 0)
+        text = text.repeated(1 + 1100 / text.size());
+    return text;
 }
 
 std::optional<Song> expectedSong(Member status, const QString& statusText, Member interpret,
@@ -46,11 +51,16 @@ std::optional<Song> expectedSong(Member status, const QString& statusText, Membe
         return std::nullopt; // undecodable
     if (statusText != u"onair" || interpret != Member::string || track != Member::string)
         return std::nullopt;
-    // The track's version note, by the title rules; the artist exactly as sent.
-    TitleAndVersion tv = splitVersion(trackText);
+    // Both names cleaned first; the track's version note by the title rules;
+    // the artist otherwise as sent. A record with no text left names nothing.
+    TitleAndVersion tv = splitVersion(cleanedSongText(trackText));
     if (tv.version && droppedVersions().contains(tv.version->toLower()))
         tv.version.reset();
-    return Song{interpretText, tv.title, tv.version};
+    const Song song{cleanedSongText(interpretText), tv.title, tv.version};
+    const auto blank = [](const QString& t) { return trimmedWhiteSpace(t).isEmpty(); };
+    if (blank(song.artist) && blank(song.title) && (!song.version || blank(*song.version)))
+        return std::nullopt;
+    return song;
 }
 
 bool identical(const std::optional<Song>& a, const std::optional<Song>& b)
@@ -84,7 +94,13 @@ void checkSong(const Song& song)
         FUZZ_CHECK(!droppedVersions().contains(song.version->toLower()));
     }
     FUZZ_CHECK(trimmedWhiteSpace(song.title) == song.title);
-    // Round trip: a record holding the song's own fields gives the same song.
+    FUZZ_CHECK(!song.hasNoText());
+    FUZZ_CHECK(cleanedSongText(song.artist) == song.artist); // nothing left to clean
+    FUZZ_CHECK(song.titleWithVersion().size() <= maxSongTextLength + 3);
+    // Round trip: a record holding the song's own fields gives the same song
+    // (unless title and version together are past the bound, and are cut).
+    if (song.titleWithVersion().size() > maxSongTextLength)
+        return;
     const std::optional<Song> again = songFromNowPlaying(recordOf(song));
     FUZZ_CHECK_MSG(identical(again, song), describe(song) + QStringLiteral(" came back as ") + describe(again));
 }

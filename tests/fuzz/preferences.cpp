@@ -4,7 +4,12 @@
 //   reads agree with a plain statement of their rules, and the file is left
 //   alone; after a write, a fresh store reads the old members and the new one;
 // - anything else: the store is empty and the file has been moved aside
-//   whole (nothing the user had is lost).
+//   whole (nothing the user had is lost);
+// - an input starting with 0xFE or 0xFF puts a FIFO or a link to /dev/zero
+//   at the path instead: the store starts empty at once, and neither reading
+//   nor writing touches what is there.
+// And the bounded read below it, with a bound chosen from the input: the
+// bytes exactly when the file is within the bound, else "too large".
 
 #include "platform/linux/JsonPreferences.h"
 #include "support/FuzzCheck.h"
@@ -18,8 +23,13 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace velmora;
+using platform::linux_::BoundedFileRead;
 using platform::linux_::JsonPreferences;
+using platform::linux_::readRegularFile;
 
 namespace {
 
@@ -65,13 +75,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     QDir dir(folder->path());
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         dir.remove(name);
     const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    const QByteArray encoded = QFile::encodeName(path);
+    if (size > 0 && data[0] >= 0xFE) {
+        const bool fifo = data[0] == 0xFE;
+        FUZZ_CHECK(fifo ? ::mkfifo(encoded.constData(), 0600) == 0 : ::symlink("/dev/zero", encoded.constData()) == 0);
+        JsonPreferences prefs(path); // returns at once: the FIFO is never opened for reading
+        FUZZ_CHECK(!prefs.value(QStringLiteral("lastStation")));
+        prefs.setValue(QStringLiteral("lastStation"), QStringLiteral("jazz"));
+        FUZZ_CHECK(prefs.string(QStringLiteral("lastStation")) == QStringLiteral("jazz")); // for this run
+        struct stat info {};
+        FUZZ_CHECK(::lstat(encoded.constData(), &info) == 0 && (fifo ? S_ISFIFO(info.st_mode) : S_ISLNK(info.st_mode)));
+        FUZZ_CHECK(readRegularFile(path, 1 << 20).outcome == BoundedFileRead::Outcome::notRegularFile);
+        return 0;
+    }
     {
         QFile file(path);
         FUZZ_CHECK(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
     }
+
+    // The bounded read, with a bound somewhere around the file's size.
+    const qint64 bound = qint64(qHash(bytes) % (size + 2));
+    const BoundedFileRead read = readRegularFile(path, bound);
+    if (qint64(size) <= bound)
+        FUZZ_CHECK(read.outcome == BoundedFileRead::Outcome::read && read.bytes == bytes);
+    else
+        FUZZ_CHECK(read.outcome == BoundedFileRead::Outcome::tooLarge);
 
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);

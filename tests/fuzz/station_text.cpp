@@ -4,14 +4,17 @@
 // ASCII case folding), and for any text: composed and decomposed forms,
 // added combining marks and changed letter case give the same stations;
 // results keep catalog order; a piece of a station's name, however spelt,
-// finds that station.
+// finds that station; a text longer than maxSearchTextLength names nothing,
+// not even when it holds a name.
 //
 // Input: a flag byte. Free (even): the rest is the text (UTF-8). Built (odd):
 // a station's name or id is cut, re-cased, given combining marks and
-// surrounding blanks as the rest of the input chooses.
+// surrounding blanks as the rest of the input chooses, and now and then
+// repeated past the bound.
 
 #include "app/NowCommand.h"
 #include "intents/StationQuery.h"
+#include "platform/Intents.h"
 #include "support/FakePreferences.h"
 #include "support/FuzzCheck.h"
 
@@ -70,10 +73,12 @@ QStringList ids(const QList<StationEntity>& entities)
     return out;
 }
 
+bool searchable(const QString& text) { return text.size() <= platform::maxSearchTextLength; }
+
 QStringList referenceMatching(const QString& text)
 {
     QStringList out;
-    if (text.isEmpty())
+    if (text.isEmpty() || !searchable(text))
         return out;
     const QByteArray wanted = asciiLower(text);
     for (const Station& s : allStations()) {
@@ -85,6 +90,8 @@ QStringList referenceMatching(const QString& text)
 
 std::optional<QString> referenceCommandLine(const QString& text)
 {
+    if (!searchable(text))
+        return std::nullopt;
     for (const Station& s : allStations()) {
         if (s.id == text)
             return s.id;
@@ -170,6 +177,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 2: text = text.normalized(QString::NormalizationForm_C); break;
         default: break;
         }
+        if (input.ConsumeIntegralInRange<int>(0, 7) == 0) {
+            const QString unit = text + (input.ConsumeBool() ? QString(QChar(0x0301)) : QString());
+            text = unit.repeated(1 + platform::maxSearchTextLength / unit.size());
+            wholeName = false;
+        }
     }
 
     const QStringList matching = ids(query.entitiesMatching(text));
@@ -178,17 +190,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                + fuzz::visible(byCommandLine));
 
     FUZZ_CHECK(inCatalogOrder(matching));
-    if (text.isEmpty())
+    if (text.isEmpty() || !searchable(text)) {
         FUZZ_CHECK(matching.isEmpty());
+        FUZZ_CHECK(!byCommandLine);
+        FUZZ_CHECK(query.entitiesFor({text}).isEmpty());
+        return 0;
+    }
     if (isAscii(text)) {
         FUZZ_CHECK_MSG(matching == referenceMatching(text), matching.join(u','));
         FUZZ_CHECK(byCommandLine == referenceCommandLine(text));
     }
     // Spelling does not count: accents added, letter case changed, either
-    // normal form.
-    FUZZ_CHECK(ids(query.entitiesMatching(text.normalized(QString::NormalizationForm_D))) == matching);
-    FUZZ_CHECK(ids(query.entitiesMatching(text.normalized(QString::NormalizationForm_C))) == matching);
-    if (isAscii(text)) {
+    // normal form (as long as the respelt text is within the bound too).
+    for (const auto form : {QString::NormalizationForm_D, QString::NormalizationForm_C}) {
+        const QString respelt = text.normalized(form);
+        if (searchable(respelt))
+            FUZZ_CHECK(ids(query.entitiesMatching(respelt)) == matching);
+    }
+    if (isAscii(text) && searchable(withMarks(text))) {
         FUZZ_CHECK(ids(query.entitiesMatching(withMarks(text))) == matching);
         FUZZ_CHECK(ids(query.entitiesMatching(text.toUpper())) == matching);
         if (!stationWithId(text)) // ids match exactly, names by their letters

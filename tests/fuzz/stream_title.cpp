@@ -1,14 +1,20 @@
-// Title parsing: findArtistSeparator, splitVersion and parseStreamTitle
-// against plain re-statements of their rules on UTF-16 code units, and the
-// Song record's equality and hash with composed and decomposed texts.
+// Song texts and title parsing: cleanedSongText, findArtistSeparator,
+// splitVersion and parseStreamTitle against plain re-statements of their
+// rules on UTF-16 code units; what a cleaned text never holds (controls, line
+// breaks, bidi embeddings and overrides, unpaired isolates or surrogates,
+// more than maxSongTextLength code units); and the Song record's equality and
+// hash with composed and decomposed texts.
 //
 // Input: one flag byte (bit 0: the rest is UTF-16 as it stands, lone
 // surrogates included; otherwise UTF-8), then the text.
 
 #include "support/FuzzCheck.h"
 #include "trackinfo/Song.h"
+#include "trackinfo/SongText.h"
 
 #include <QChar>
+
+#include <vector>
 
 using namespace velmora;
 
@@ -95,9 +101,96 @@ std::optional<Song> parsed(const Text& title)
         }
     }
     const Text bare = trimmed(title, [](char16_t c) { return c == u' ' || c == u'-'; });
-    if (bare.empty())
+    if (trimmedWs(bare).empty())
         return std::nullopt;
     return Song{QString(), q(bare), std::nullopt};
+}
+
+// cleanedSongText restated in three passes over the whole text: each code
+// unit mapped (line breaks and tabs to a space; controls, embeddings,
+// overrides and closers without an opener dropped; lone surrogates to
+// U+FFFD), then cut at the bound between characters, then the isolate
+// openers that the kept part never closes dropped.
+Text referenceCleaned(const Text& t)
+{
+    struct Item {
+        Text units;
+        bool opener = false;
+        bool closed = false;
+    };
+    std::vector<Item> items;
+    std::vector<size_t> open;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i];
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        if (high && i + 1 < t.size() && t[i + 1] >= 0xDC00 && t[i + 1] <= 0xDFFF) {
+            items.push_back({Text{c, t[i + 1]}});
+            ++i;
+        } else if (high || low) {
+            items.push_back({Text{char16_t(0xFFFD)}});
+        } else if (c == u'\t' || c == u'\n' || c == 0x0B || c == 0x0C || c == u'\r' || c == 0x85 || c == 0x2028
+                   || c == 0x2029) {
+            items.push_back({Text{u' '}});
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E)) {
+            continue;
+        } else if (c >= 0x2066 && c <= 0x2068) {
+            open.push_back(items.size());
+            items.push_back({Text{c}, true});
+        } else if (c == 0x2069) {
+            if (open.empty())
+                continue;
+            open.pop_back();
+            items.push_back({Text{c}});
+        } else {
+            items.push_back({Text{c}});
+        }
+    }
+    // The cut, then which openers the kept part closes.
+    size_t kept = 0, units = 0;
+    while (kept < items.size() && units + items[kept].units.size() <= size_t(maxSongTextLength))
+        units += items[kept++].units.size();
+    items.resize(kept);
+    std::vector<size_t> stack;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].opener)
+            stack.push_back(i);
+        else if (items[i].units == Text{char16_t(0x2069)} && !stack.empty()) {
+            items[stack.back()].closed = true;
+            stack.pop_back();
+        }
+    }
+    Text out;
+    for (const Item& item : items) {
+        if (!item.opener || item.closed)
+            out += item.units;
+    }
+    return out;
+}
+
+// What no cleaned text holds. The pieces of a song need not hold isolates in
+// pairs: splitting a title can part an opener from its closer.
+void checkClean(const QString& text, bool whole = true)
+{
+    FUZZ_CHECK(text.size() <= maxSongTextLength);
+    int depth = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        FUZZ_CHECK_MSG(!(c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029
+                         || (c >= 0x202A && c <= 0x202E)),
+                       fuzz::visible(text));
+        if (text[i].isHighSurrogate()) {
+            FUZZ_CHECK(i + 1 < text.size() && text[i + 1].isLowSurrogate());
+            ++i;
+            continue;
+        }
+        FUZZ_CHECK(!text[i].isLowSurrogate());
+        if (c >= 0x2066 && c <= 0x2068)
+            ++depth;
+        if (c == 0x2069)
+            FUZZ_CHECK(--depth >= 0 || !whole);
+    }
+    FUZZ_CHECK(depth == 0 || !whole);
 }
 
 enum class Banner { none, stripped, undecided };
@@ -168,10 +261,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (tv.version)
         FUZZ_CHECK(u(*tv.version) == *tvRef.second);
 
-    // parseStreamTitle.
+    // cleanedSongText: the reference's text, clean, and cleaning it again
+    // changes nothing.
+    const QString cleaned = cleanedSongText(text);
+    FUZZ_CHECK_MSG(u(cleaned) == referenceCleaned(t), fuzz::visible(text) + QStringLiteral(" -> ") + fuzz::visible(cleaned));
+    checkClean(cleaned);
+    FUZZ_CHECK(cleanedSongText(cleaned) == cleaned);
+
+    // parseStreamTitle, which cleans the title first.
     const std::optional<Song> song = parseStreamTitle(text);
-    Text rest = t;
-    const Banner b = banner(t, rest);
+    const Text clean = u(cleaned);
+    Text rest = clean;
+    const Banner b = banner(clean, rest);
     if (b != Banner::undecided) {
         const std::optional<Song> expected = parsed(rest);
         FUZZ_CHECK_MSG(identical(song, expected),
@@ -183,7 +284,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!song)
         return 0;
     // What every parsed song is, whichever path made it.
-    FUZZ_CHECK(!song->title.isEmpty() || !song->artist.isEmpty());
+    FUZZ_CHECK(!song->hasNoText());
+    checkClean(song->artist, false);
+    checkClean(song->title, false);
+    if (song->version)
+        checkClean(*song->version, false);
     FUZZ_CHECK(trimmedWhiteSpace(song->artist) == song->artist);
     if (song->version) {
         FUZZ_CHECK(!song->version->isEmpty());
