@@ -25,7 +25,8 @@
 //     60 s after the play request; for gst-launch and mpg123 the play request
 //     is their start, so both sides include starting GStreamer (Velmora
 //     starts it at its first play), loading plugins and connecting. Scaled to
-//     60 s when rounds are shorter.
+//     60 s when rounds are shorter. The steady figure leaves the first 10 s
+//     out: what playing on costs, without the start.
 //   - Peak memory: VmHWM at the end of the round (/proc/<pid>/status).
 //   - Play → first audio: the sink is swapped for "filesink … sync=true
 //     buffer-mode=unbuffered" for these runs only, and the clock runs from the
@@ -366,6 +367,7 @@ private:
 
 struct Figures {
     std::vector<double> cpu, peakMiB;
+    std::vector<double> steadyCpu; // per 60 s, leaving out the start (the first settle() seconds)
     std::vector<double> idleMiB, afterStopMiB; // Velmora only
     std::vector<double> firstAudio, nextAudio; // play → first audio; nextAudio: Velmora's second play
     ThreadCosts threads;
@@ -380,6 +382,22 @@ struct Bench {
     bench::TrayWatcher* tray = nullptr;
     double seconds = 60;
     int launches = 0;
+
+    // Seconds after the start left out of the steady CPU figure.
+    double settle() const { return std::min(10.0, seconds / 2); }
+
+    // Waits out the round, sampling the process once the start has settled.
+    std::optional<std::pair<ProcSample, double>> waitRound(Child& process, Clock::time_point start)
+    {
+        std::optional<std::pair<ProcSample, double>> settled;
+        while (since(start) < seconds && process.running()) {
+            if (!settled && since(start) >= settle())
+                if (const auto sample = sampleProcess(process.pid()))
+                    settled = std::make_pair(*sample, since(start));
+            QThread::usleep(50000);
+        }
+        return settled;
+    }
 
     QString logPath() const { return workDir + QStringLiteral("/velmora-%1.log").arg(launches); }
 
@@ -415,8 +433,7 @@ struct Bench {
             ++f.failures;
             return;
         }
-        while (since(start) < seconds && app.process().running())
-            QThread::usleep(50000);
+        const auto settled = waitRound(app.process(), start);
         const auto playing = sampleProcess(app.pid());
         const auto threadsAfter = sampleThreads(app.pid());
         const double stretch = since(start);
@@ -433,6 +450,8 @@ struct Bench {
         const auto stopped = sampleProcess(app.pid());
         app.quit();
         f.cpu.push_back((playing->cpuSeconds - idle->cpuSeconds) * 60 / stretch);
+        if (settled)
+            f.steadyCpu.push_back((playing->cpuSeconds - settled->first.cpuSeconds) * 60 / (stretch - settled->second));
         f.peakMiB.push_back(double(playing->peakRssKiB) / mib);
         f.idleMiB.push_back(double(idle->rssKiB) / mib);
         if (stopped)
@@ -446,8 +465,7 @@ struct Bench {
         Child child;
         const auto start = Clock::now();
         child.start(args, "/dev/null", (workDir + QStringLiteral("/reference.log")).toStdString());
-        while (since(start) < seconds && child.running())
-            QThread::usleep(50000);
+        const auto settled = waitRound(child, start);
         const auto sample = sampleProcess(child.pid());
         const auto threads = sampleThreads(child.pid());
         const double stretch = since(start);
@@ -458,6 +476,8 @@ struct Bench {
         }
         child.end(SIGINT);
         f.cpu.push_back(sample->cpuSeconds * 60 / stretch);
+        if (settled)
+            f.steadyCpu.push_back((sample->cpuSeconds - settled->first.cpuSeconds) * 60 / (stretch - settled->second));
         f.peakMiB.push_back(double(sample->peakRssKiB) / mib);
         f.threads.add({}, threads, stretch);
     }
@@ -739,32 +759,41 @@ int main(int argc, char** argv)
 
     // The table.
     auto med = [&](const std::string& key, std::vector<double> Figures::*field) { return median(fig[key].*field); };
-    std::printf("\nmedians                             %9s %9s %9s %10s  target\n", "velmora", "playbin", "mpg123",
-                "vel/playbin");
+    // One row: Velmora, playbin, mpg123 (absent: "-"), the ratio to playbin, the target and its verdict.
+    auto row = [](const std::string& label, const char* format, double v, double p, std::optional<double> m,
+                  const char* target = "", std::optional<bool> pass = std::nullopt) {
+        auto cell = [format](std::optional<double> x) {
+            char text[32] = "-";
+            if (x)
+                std::snprintf(text, sizeof text, format, *x);
+            return std::string(text);
+        };
+        std::printf("%-40s %9s %9s %9s %11.2f  %-9s %s\n", label.c_str(), cell(v).c_str(), cell(p).c_str(),
+                    cell(m).c_str(), ratio(v, p), target, pass ? verdict(*pass) : "");
+    };
+    std::printf("\n%-40s %9s %9s %9s %11s  target\n", "medians", "velmora", "playbin", "mpg123", "vel/playbin");
     for (const Stream* s : {&mp3, &aac}) {
         const std::string fmt = s->label;
-        const bool hasMpg = s == &mp3;
-        const double cv = med("velmora " + fmt, &Figures::cpu), cp = med("playbin " + fmt, &Figures::cpu);
-        const double cm = hasMpg ? med("mpg123 " + fmt, &Figures::cpu) : 0;
-        std::printf("%s CPU s per 60 s                     %9.3f %9.3f %9s %10.2f  <= 0.35x  %s\n", s->label, cv, cp,
-                    hasMpg ? QByteArray::number(cm, 'f', 3).constData() : "-", ratio(cv, cp),
-                    verdict(ratio(cv, cp) <= 0.35 && cp > 0));
-        const double mv = med("velmora " + fmt, &Figures::peakMiB), mp = med("playbin " + fmt, &Figures::peakMiB);
-        const double mm = hasMpg ? med("mpg123 " + fmt, &Figures::peakMiB) : 0;
-        std::printf("%s peak memory MiB (VmHWM)            %9.1f %9.1f %9s %10.2f  <= 45 MiB %s\n", s->label, mv, mp,
-                    hasMpg ? QByteArray::number(mm, 'f', 1).constData() : "-", ratio(mv, mp),
-                    verdict(mv <= 45 && mv > 0));
-        const double av = med("velmora " + fmt, &Figures::firstAudio), ap = med("playbin " + fmt, &Figures::firstAudio);
-        const double am = hasMpg ? med("mpg123 " + fmt, &Figures::firstAudio) : 0;
-        std::printf("%s play -> first audio s, first play  %9.3f %9.3f %9s %10.2f  <= 0.9x   %s\n", s->label, av, ap,
-                    hasMpg ? QByteArray::number(am, 'f', 3).constData() : "-", ratio(av, ap),
-                    verdict(ratio(av, ap) <= 0.9 && av > 0));
-        const double nv = med("velmora " + fmt, &Figures::nextAudio);
-        std::printf("%s play -> first audio s, next play   %9.3f %9.3f %9s %10.2f  <= 0.9x   %s\n", s->label, nv, ap,
-                    "", ratio(nv, ap), verdict(ratio(nv, ap) <= 0.9 && nv > 0));
-        const double idle = med("velmora " + fmt, &Figures::idleMiB), stopped = med("velmora " + fmt, &Figures::afterStopMiB);
-        std::printf("%s RSS MiB idle -> 3 s after a stop   %9.1f -> %.1f (%+.1f)                 <= +10    %s\n",
-                    s->label, idle, stopped, stopped - idle, verdict(stopped - idle <= 10 && stopped > 0));
+        const std::string v = "velmora " + fmt, p = "playbin " + fmt, m = "mpg123 " + fmt;
+        auto ofMpg = [&](std::vector<double> Figures::*field) {
+            return s == &mp3 ? std::optional<double>(med(m, field)) : std::nullopt;
+        };
+        const double cv = med(v, &Figures::cpu), cp = med(p, &Figures::cpu);
+        row(fmt + " CPU s per 60 s", "%.3f", cv, cp, ofMpg(&Figures::cpu), "<= 0.35x", cp > 0 && ratio(cv, cp) <= 0.35);
+        row(fmt + "   steady (after the first " + std::to_string(int(b.settle())) + " s)", "%.3f",
+            med(v, &Figures::steadyCpu), med(p, &Figures::steadyCpu), ofMpg(&Figures::steadyCpu));
+        const double mv = med(v, &Figures::peakMiB);
+        row(fmt + " peak memory MiB (VmHWM)", "%.1f", mv, med(p, &Figures::peakMiB), ofMpg(&Figures::peakMiB),
+            "<= 45 MiB", mv > 0 && mv <= 45);
+        const double av = med(v, &Figures::firstAudio), nv = med(v, &Figures::nextAudio), ap = med(p, &Figures::firstAudio);
+        row(fmt + " play -> first audio s, first play", "%.3f", av, ap, ofMpg(&Figures::firstAudio), "<= 0.9x",
+            av > 0 && ratio(av, ap) <= 0.9);
+        row(fmt + " play -> first audio s, next play", "%.3f", nv, ap, std::nullopt, "<= 0.9x",
+            nv > 0 && ratio(nv, ap) <= 0.9);
+        const double idle = med(v, &Figures::idleMiB), stopped = med(v, &Figures::afterStopMiB);
+        std::printf("%-40s %9.1f -> %.1f MiB 3 s after a stop (%+.1f)    <= +10 MiB %s\n",
+                    (fmt + " RSS MiB idle").c_str(), idle, stopped, stopped - idle,
+                    verdict(stopped > 0 && stopped - idle <= 10));
     }
     if (sw.ran) {
         std::printf("%d station switches over D-Bus: %d/%d replies, velmora %s; RSS MiB idle %.1f, playing %.1f, "
