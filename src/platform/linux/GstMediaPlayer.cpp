@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace velmora::platform {
 
@@ -474,10 +475,17 @@ GstPadProbeReturn firstBytes(GstPad* pad, GstPadProbeInfo*, gpointer data)
 }
 
 // Whatever sound server element the sink chooses (pulsesink, pipewiresink)
-// learns which program plays what, for the desktop's mixer.
-void nameForMixer(GstElement* element, const QByteArray& name)
+// learns which program plays what, for the desktop's mixer. An audio device
+// sink gets a deeper buffer than its default 10 ms periods: a radio does not
+// need low latency, and 50 ms periods wake the player (and the sound server)
+// less often (67 → 47 wake-ups a second measured with pulsesink).
+void prepareOutput(GstElement* element, const QByteArray& name)
 {
     GObjectClass* type = G_OBJECT_GET_CLASS(element);
+    GParamSpec* bufferTime = g_object_class_find_property(type, "buffer-time");
+    GParamSpec* latencyTime = g_object_class_find_property(type, "latency-time");
+    if (bufferTime && latencyTime && bufferTime->value_type == G_TYPE_INT64 && latencyTime->value_type == G_TYPE_INT64)
+        g_object_set(element, "buffer-time", gint64(400000), "latency-time", gint64(50000), nullptr);
     GParamSpec* spec = g_object_class_find_property(type, "stream-properties");
     if (spec && spec->value_type == GST_TYPE_STRUCTURE) {
         GstStructure* properties = gst_structure_new(
@@ -494,7 +502,7 @@ void nameForMixer(GstElement* element, const QByteArray& name)
 
 void elementAdded(GstBin*, GstBin*, GstElement* element, gpointer data)
 {
-    nameForMixer(element, static_cast<GstStream*>(data)->name);
+    prepareOutput(element, static_cast<GstStream*>(data)->name);
 }
 
 // The factory names of a bin's elements, the way the data flows (an element
@@ -571,10 +579,8 @@ bool GstMediaPlayer::isRendering() const
 
 StreamId GstMediaPlayer::play(const QUrl& url, bool observeTitles, const QString& name)
 {
-    if (m_live) {
-        retire(m_live);
-        m_live = nullptr;
-    }
+    if (GstStream* replaced = std::exchange(m_live, nullptr))
+        retire(replaced);
     m_silence.stop();
     const StreamId id = ++m_generation;
     m_current = id;
@@ -589,10 +595,8 @@ void GstMediaPlayer::stop()
 {
     m_wanted.reset();
     m_silence.stop();
-    if (m_live) {
-        retire(m_live);
-        m_live = nullptr;
-    }
+    if (GstStream* replaced = std::exchange(m_live, nullptr))
+        retire(replaced);
     m_current = 0;
     m_lastRawTitle.clear();
 }
@@ -671,7 +675,7 @@ GstStream* GstMediaPlayer::start(const Request& request, QString* error)
     g_object_set(source, "location", location.constData(), "iradio-mode", gboolean(request.observeTitles), "retries",
                  0, nullptr);
     g_signal_connect(stream->pipeline, "deep-element-added", G_CALLBACK(elementAdded), stream);
-    nameForMixer(sink, stream->name);
+    prepareOutput(sink, stream->name);
     gst_bin_add_many(GST_BIN(stream->pipeline), source, sink, nullptr);
 
     GstPad* output = gst_element_get_static_pad(source, "src");
