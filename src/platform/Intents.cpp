@@ -82,9 +82,12 @@ QString foldedForSearch(const QString& text)
 
 bool localizedStandardContains(const QString& haystack, const QString& needle)
 {
-    if (needle.isEmpty() || !isSearchableText(needle))
+    if (!isSearchableText(needle))
         return false;
-    return foldedForSearch(haystack).contains(foldedForSearch(needle));
+    // A text that folds to nothing (empty, or only combining marks) has no
+    // letters to look for: it names nothing rather than everything.
+    const QString wanted = foldedForSearch(needle);
+    return !wanted.isEmpty() && foldedForSearch(haystack).contains(wanted);
 }
 
 IntentCenter& IntentCenter::shared()

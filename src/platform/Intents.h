@@ -263,8 +263,8 @@ inline constexpr qsizetype maxSearchTextLength = 1024;
 inline bool isSearchableText(const QString& text) { return text.size() <= maxSearchTextLength; }
 
 // The desktop's locale-aware standard containment test: ignores case and
-// diacritics; an empty `needle`, and one longer than maxSearchTextLength, is
-// contained in nothing.
+// diacritics; an empty `needle`, one that folds to nothing (only combining
+// marks) and one longer than maxSearchTextLength are contained in nothing.
 bool localizedStandardContains(const QString& haystack, const QString& needle);
 // The form in which two texts compare ignoring case and diacritics.
 QString foldedForSearch(const QString& text);

@@ -134,8 +134,10 @@ TitleAndVersion splitVersion(const QString& text)
     QString version = text.mid(open);
     version.remove(u'(');
     version.remove(u')');
-    version = trimmedWhiteSpace(version);
-    return {trimmedWhiteSpace(text.left(open)),
+    // An isolate may open in the title and close in the version; each part
+    // keeps only the isolates it closes itself.
+    version = trimmedWhiteSpace(withPairedIsolates(version));
+    return {trimmedWhiteSpace(withPairedIsolates(QStringView(text).first(open))),
             version.isEmpty() ? std::nullopt : std::optional<QString>(version)};
 }
 
@@ -146,8 +148,10 @@ std::optional<Song> parseStreamTitle(const QString& streamTitle)
         title = trimmedBy(QStringView(title).sliced(*end), [](QChar c) { return c == u' ' || c == u'*'; });
 
     if (const auto separator = findArtistSeparator(title)) {
-        const QString artist = trimmedWhiteSpace(title.left(separator->position));
-        const QString rest = trimmedWhiteSpace(title.mid(separator->end()));
+        // Either side keeps only the isolates it closes itself, so that one
+        // spanning the separator cannot isolate what a surface shows next.
+        const QString artist = trimmedWhiteSpace(withPairedIsolates(QStringView(title).first(separator->position)));
+        const QString rest = trimmedWhiteSpace(withPairedIsolates(QStringView(title).sliced(separator->end())));
         if (!artist.isEmpty() && !rest.isEmpty()) {
             auto [songTitle, version] = splitVersion(rest);
             if (version && droppedVersions().contains(composed(version->toLower())))

@@ -55,13 +55,14 @@ struct TitleAndVersion {
 };
 
 // Splits «Title (Version)» at the first "("; every parenthesis after it is
-// dropped from the version, an empty version is absent.
+// dropped from the version, an empty version is absent. Each part keeps only
+// the bidi isolates that it pairs itself (withPairedIsolates).
 TitleAndVersion splitVersion(const QString& text);
 
 // Turns a stream title into a song; absent when the title names none. The
 // title is first made fit to show (cleanedSongText: one line, no controls or
 // bidi overrides, at most maxSongTextLength code units), so every song from a
-// stream is too.
+// stream is too; artist, title and version each hold isolates only in pairs.
 std::optional<Song> parseStreamTitle(const QString& streamTitle);
 
 // White space as the title rules trim it: tab and the space separators

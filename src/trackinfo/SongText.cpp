@@ -17,6 +17,26 @@ bool isEmbeddingOrOverride(char16_t c) { return c >= 0x202a && c <= 0x202e; }
 bool isIsolateOpener(char16_t c) { return c >= 0x2066 && c <= 0x2068; }
 constexpr char16_t popDirectionalIsolate = 0x2069;
 
+// `text` without the isolate openers at `openers` (ascending positions), the
+// ones never closed: they would isolate whatever a surface shows after the
+// text.
+QString withoutOpeners(const QString& text, const std::vector<qsizetype>& openers)
+{
+    if (openers.empty())
+        return text;
+    QString kept;
+    kept.reserve(text.size());
+    auto next = openers.begin();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (next != openers.end() && *next == i) {
+            ++next;
+            continue;
+        }
+        kept.append(text[i]);
+    }
+    return kept;
+}
+
 } // namespace
 
 QString cleanedSongText(QStringView text)
@@ -54,21 +74,25 @@ QString cleanedSongText(QStringView text)
             out.append(c);
         }
     }
-    if (openIsolates.empty())
-        return out;
-    // Openers left without a closer (also those whose closer lay past the
-    // bound) would isolate whatever a surface shows after the text.
-    QString kept;
-    kept.reserve(out.size());
-    auto next = openIsolates.begin();
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        if (next != openIsolates.end() && *next == i) {
-            ++next;
-            continue;
+    return withoutOpeners(out, openIsolates);
+}
+
+QString withPairedIsolates(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    std::vector<qsizetype> openIsolates;
+    for (const QChar c : text) {
+        if (isIsolateOpener(c.unicode())) {
+            openIsolates.push_back(out.size());
+        } else if (c.unicode() == popDirectionalIsolate) {
+            if (openIsolates.empty())
+                continue;
+            openIsolates.pop_back();
         }
-        kept.append(out[i]);
+        out.append(c);
     }
-    return kept;
+    return withoutOpeners(out, openIsolates);
 }
 
 } // namespace velmora

@@ -27,4 +27,10 @@ inline constexpr qsizetype maxSongTextLength = 1024;
 // Everything else, white space at the ends included, is kept as it was.
 QString cleanedSongText(QStringView text);
 
+// The text with its isolates kept only as matched pairs, as cleanedSongText
+// keeps them, and nothing else changed. Splitting a clean text (artist, title,
+// version) can part an opener from its closer, so each piece goes through
+// this again.
+QString withPairedIsolates(QStringView text);
+
 } // namespace velmora

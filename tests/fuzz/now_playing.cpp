@@ -87,6 +87,19 @@ QByteArray recordOf(const Song& song)
         .toJson(QJsonDocument::Compact);
 }
 
+// Every isolate opener closed, and no closer without an opener.
+bool isolatesPaired(const QString& text)
+{
+    int depth = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068)
+            ++depth;
+        else if (c.unicode() == 0x2069 && --depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
 void checkSong(const Song& song)
 {
     if (song.version) {
@@ -96,6 +109,11 @@ void checkSong(const Song& song)
     FUZZ_CHECK(trimmedWhiteSpace(song.title) == song.title);
     FUZZ_CHECK(!song.hasNoText());
     FUZZ_CHECK(cleanedSongText(song.artist) == song.artist); // nothing left to clean
+    // However the track was split, no field holds half an isolate pair.
+    for (const QString* field : {&song.artist, &song.title, song.version ? &*song.version : nullptr}) {
+        if (field)
+            FUZZ_CHECK_MSG(isolatesPaired(*field), describe(song));
+    }
     FUZZ_CHECK(song.titleWithVersion().size() <= maxSongTextLength + 3);
     // Round trip: a record holding the song's own fields gives the same song
     // (unless title and version together are past the bound, and are cut).

@@ -5,7 +5,8 @@
 // added combining marks and changed letter case give the same stations;
 // results keep catalog order; a piece of a station's name, however spelt,
 // finds that station; a text longer than maxSearchTextLength names nothing,
-// not even when it holds a name.
+// not even when it holds a name, and neither does one that folds to nothing
+// (empty, or only combining marks).
 //
 // Input: a flag byte. Free (even): the rest is the text (UTF-8). Built (odd):
 // a station's name or id is cut, re-cased, given combining marks and
@@ -74,6 +75,19 @@ QStringList ids(const QList<StationEntity>& entities)
 }
 
 bool searchable(const QString& text) { return text.size() <= platform::maxSearchTextLength; }
+
+// Nothing but combining marks once decomposed: no letter that could be
+// looked for (the empty text included).
+bool foldsToNothing(const QString& text)
+{
+    for (const QChar c : text.normalized(QString::NormalizationForm_KD)) {
+        const auto category = c.category();
+        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining
+            && category != QChar::Mark_Enclosing)
+            return false;
+    }
+    return true;
+}
 
 QStringList referenceMatching(const QString& text)
 {
@@ -190,8 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                + fuzz::visible(byCommandLine));
 
     FUZZ_CHECK(inCatalogOrder(matching));
-    if (text.isEmpty() || !searchable(text)) {
-        FUZZ_CHECK(matching.isEmpty());
+    if (!searchable(text) || foldsToNothing(text)) {
+        FUZZ_CHECK_MSG(matching.isEmpty(), fuzz::visible(text) + QStringLiteral(" -> ") + matching.join(u','));
         FUZZ_CHECK(!byCommandLine);
         FUZZ_CHECK(query.entitiesFor({text}).isEmpty());
         return 0;

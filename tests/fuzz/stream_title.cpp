@@ -1,9 +1,9 @@
 // Song texts and title parsing: cleanedSongText, findArtistSeparator,
 // splitVersion and parseStreamTitle against plain re-statements of their
-// rules on UTF-16 code units; what a cleaned text never holds (controls, line
-// breaks, bidi embeddings and overrides, unpaired isolates or surrogates,
-// more than maxSongTextLength code units); and the Song record's equality and
-// hash with composed and decomposed texts.
+// rules on UTF-16 code units; what a cleaned text and every field of a parsed
+// song never hold (controls, line breaks, bidi embeddings and overrides,
+// unpaired isolates or surrogates, more than maxSongTextLength code units);
+// and the Song record's equality and hash with composed and decomposed texts.
 //
 // Input: one flag byte (bit 0: the rest is UTF-16 as it stands, lone
 // surrogates included; otherwise UTF-8), then the text.
@@ -64,6 +64,30 @@ std::optional<std::pair<size_t, size_t>> separator(const Text& t)
     return std::nullopt;
 }
 
+bool isOpener(char16_t c) { return c >= 0x2066 && c <= 0x2068; }
+
+// The piece with only the isolates it pairs itself: first which opener each
+// closer closes, then everything but the unmatched ones.
+Text paired(const Text& t)
+{
+    std::vector<bool> matched(t.size(), false);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (isOpener(t[i])) {
+            open.push_back(i);
+        } else if (t[i] == 0x2069 && !open.empty()) {
+            matched[open.back()] = matched[i] = true;
+            open.pop_back();
+        }
+    }
+    Text out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (matched[i] || !(isOpener(t[i]) || t[i] == 0x2069))
+            out += t[i];
+    }
+    return out;
+}
+
 std::pair<Text, std::optional<Text>> split(const Text& t)
 {
     const size_t open = t.find(u'(');
@@ -74,8 +98,8 @@ std::pair<Text, std::optional<Text>> split(const Text& t)
         if (t[i] != u'(' && t[i] != u')')
             version += t[i];
     }
-    version = trimmedWs(version);
-    return {trimmedWs(t.substr(0, open)), version.empty() ? std::nullopt : std::optional<Text>(version)};
+    version = trimmedWs(paired(version));
+    return {trimmedWs(paired(t.substr(0, open))), version.empty() ? std::nullopt : std::optional<Text>(version)};
 }
 
 QString q(const Text& t) { return QString(reinterpret_cast<const QChar*>(t.data()), qsizetype(t.size())); }
@@ -91,8 +115,8 @@ bool isDropped(const Text& version)
 std::optional<Song> parsed(const Text& title)
 {
     if (const auto sep = separator(title)) {
-        const Text artist = trimmedWs(title.substr(0, sep->first));
-        const Text rest = trimmedWs(title.substr(sep->first + sep->second));
+        const Text artist = trimmedWs(paired(title.substr(0, sep->first)));
+        const Text rest = trimmedWs(paired(title.substr(sep->first + sep->second)));
         if (!artist.empty() && !rest.empty()) {
             auto [songTitle, version] = split(rest);
             if (version && isDropped(*version))
@@ -168,9 +192,9 @@ Text referenceCleaned(const Text& t)
     return out;
 }
 
-// What no cleaned text holds. The pieces of a song need not hold isolates in
-// pairs: splitting a title can part an opener from its closer.
-void checkClean(const QString& text, bool whole = true)
+// What no cleaned text holds, nor any field of a parsed song: splitting a
+// title must not part an isolate opener from its closer.
+void checkClean(const QString& text)
 {
     FUZZ_CHECK(text.size() <= maxSongTextLength);
     int depth = 0;
@@ -188,9 +212,9 @@ void checkClean(const QString& text, bool whole = true)
         if (c >= 0x2066 && c <= 0x2068)
             ++depth;
         if (c == 0x2069)
-            FUZZ_CHECK(--depth >= 0 || !whole);
+            FUZZ_CHECK_MSG(--depth >= 0, fuzz::visible(text));
     }
-    FUZZ_CHECK(depth == 0 || !whole);
+    FUZZ_CHECK_MSG(depth == 0, fuzz::visible(text));
 }
 
 enum class Banner { none, stripped, undecided };
@@ -285,10 +309,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // What every parsed song is, whichever path made it.
     FUZZ_CHECK(!song->hasNoText());
-    checkClean(song->artist, false);
-    checkClean(song->title, false);
+    checkClean(song->artist);
+    checkClean(song->title);
     if (song->version)
-        checkClean(*song->version, false);
+        checkClean(*song->version);
     FUZZ_CHECK(trimmedWhiteSpace(song->artist) == song->artist);
     if (song->version) {
         FUZZ_CHECK(!song->version->isEmpty());

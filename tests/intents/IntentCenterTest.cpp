@@ -146,6 +146,7 @@ TEST_F(IntentCenterTest, PerformResolvesTheStationByIdOrName)
         {play, {{QStringLiteral("station"), QStringLiteral("radio")}}, nullptr, "AmbiguousEntity"},
         {play, {{QStringLiteral("station"), QStringLiteral("Vltava 2")}}, nullptr, "UnknownEntity"},
         {play, {{QStringLiteral("station"), QStringLiteral("")}}, nullptr, "UnknownEntity"},
+        {play, {{QStringLiteral("station"), QStringLiteral("\u0301")}}, nullptr, "UnknownEntity"}, // folds to nothing
         {play, {{QStringLiteral("station"), 7}}, nullptr, "InvalidParameter"},
         // Longer than any station text may be: not even looked at.
         {play, {{QStringLiteral("station"), QStringLiteral("J") + QStringLiteral("\u0301\u0323").repeated(1000)}}, nullptr, "UnknownEntity"},

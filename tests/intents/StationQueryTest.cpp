@@ -36,6 +36,9 @@ TEST(StationQuery, MatchingIgnoresCaseAndDiacritics)
         {"wave", {QStringLiteral("Wave")}},
         {"xyz", {}},
         {"", {}},
+        // Only combining marks fold to nothing: no letters, no station.
+        {"\u0301", {}},
+        {"\u0308\u20dd", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(names(StationQuery().entitiesMatching(QString::fromUtf8(c.text))), c.expected) << c.text;

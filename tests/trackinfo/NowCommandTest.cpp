@@ -34,7 +34,7 @@ TEST(NowCommand, StationNamesMatchIgnoringCaseAndDiacritics)
         ASSERT_TRUE(station) << text;
         EXPECT_EQ(station->id, QString::fromLatin1(id)) << text;
     }
-    for (const char* text : {"", "Radio FM", "BBC", "radiozurnal.mp3", "fm"})
+    for (const char* text : {"", "\u0301", "Radio FM", "BBC", "radiozurnal.mp3", "fm"})
         EXPECT_FALSE(stationForCommandLine(QString::fromUtf8(text))) << text;
 }
 

@@ -75,6 +75,8 @@ TEST(NowPlayingRecord, DecodesExactlyTheRecordsThatNameASong)
          song("A[2J  B", "T U", "Live")},
         {"override dropped", R"j({"data":{"status":"onair","interpret":"\u202eA","track":"\u2067\u05e9\u05dc\u05d5\u05dd\u2069"}})j",
          song("A", "\u2067\u05e9\u05dc\u05d5\u05dd\u2069")},
+        {"isolate parted by the version", R"j({"data":{"status":"onair","interpret":"A","track":"\u2067T (Live\u2069)"}})j",
+         song("A", "T", "Live")},
         {"controls only", R"j({"data":{"status":"onair","interpret":"\u0000\u001b","track":"\u202e"}})j", std::nullopt},
     };
     for (const auto& c : cases) {

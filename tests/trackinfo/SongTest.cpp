@@ -100,6 +100,10 @@ TEST(Song, SplitVersion)
         // Tab and no-break space are trimmed, line breaks are not.
         {"\tSong\u00a0(\u2003Live\t)", "Song", "Live"},
         {"Song\n (Live\r)", "Song\n", "Live\r"},
+        // Each part keeps only the isolates it pairs itself.
+        {"\u2066Title (Live\u2069)", "Title", "Live"},
+        {"\u2067A\u2069 (\u2066B\u2069)", "\u2067A\u2069", "\u2066B\u2069"},
+        {"\u2066 (\u2069)", "", nullptr},
     };
     for (const auto& c : cases) {
         const TitleAndVersion expected{QString::fromUtf8(c.title), opt(c.version)};
@@ -147,6 +151,11 @@ TEST(Song, ParseStreamTitle)
         {QStringLiteral("Artist\u202e - eltiT"), song("Artist", "eltiT", nullptr)},
         {QStringLiteral("\u2067\u05d0\u05de\u05df\u2069 - \u05e9\u05d9\u05e8 (\u202bLive\u202c)"),
          song("\u2067\u05d0\u05de\u05df\u2069", "\u05e9\u05d9\u05e8", "Live")},
+        // Splitting at the separator or the version leaves no field with half
+        // an isolate pair; a side that this leaves empty makes the title bare.
+        {QStringLiteral("A - \u2066Title (Live\u2069)"), song("A", "Title", "Live")},
+        {QStringLiteral("\u2066A - B\u2069 (Live)"), song("A", "B", "Live")},
+        {QStringLiteral("\u2066 - \u2069Title"), song("", "\u2066 - \u2069Title", nullptr)},
         {QStringLiteral("\u3000"), std::nullopt},
         {QStringLiteral("\x1b\x07\u202e"), std::nullopt},
         {QString(), std::nullopt},
