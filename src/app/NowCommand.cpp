@@ -1,7 +1,6 @@
 #include "app/NowCommand.h"
 
 #include "platform/Intents.h"
-#include "platform/Strings.h"
 #include "trackinfo/PlaylistManager.h"
 #include "trackinfo/Song.h"
 #include "trackinfo/StreamTitleReader.h"
@@ -81,14 +80,18 @@ std::optional<Song> lookUp(const Station& station)
 int runNowCommand(const QStringList& arguments)
 {
     if (arguments.size() > 1) {
-        printLine(stderr, QStringLiteral("velmora now: ")
-                              + platform::Strings::text("now.too.many.arguments"));
+        //: velmora now: more than one station was given on the command line
+        //% "give at most one station"
+        const QString message = qtTrId("now.too.many.arguments");
+        printLine(stderr, QStringLiteral("velmora now: ") + message);
         return 2;
     }
     std::optional<Station> station = arguments.isEmpty() ? rememberedStation() : stationForCommandLine(arguments[0]);
     if (!station) {
-        printLine(stderr, QStringLiteral("velmora now: ")
-                              + platform::Strings::text("now.unknown.station").arg(arguments[0]));
+        //: velmora now: the station given on the command line is not in the catalog; %1 is what the user typed
+        //% "no station is called “%1” (give a station id or name, e.g. “vltava” or “Rádio_FM”)"
+        const QString message = qtTrId("now.unknown.station").arg(arguments[0]);
+        printLine(stderr, QStringLiteral("velmora now: ") + message);
         return 2;
     }
     const std::optional<Song> song = lookUp(*station);

@@ -4,9 +4,9 @@
 
 namespace velmora::controls {
 
-QString localizedText(const QString& key, const QString& defaultValue)
+QString localizedText(const char* id, const QString& defaultValue)
 {
-    return platform::Strings::text(key, defaultValue);
+    return platform::Strings::text(QString::fromLatin1(id), defaultValue);
 }
 
 } // namespace velmora::controls

@@ -4,9 +4,9 @@
 
 namespace velmora::controls {
 
-// The control's own texts: looked up by key in its copy of the string table,
-// in the user's language (English, Slovak or Czech), falling back to the
+// The control's own texts: looked up by id in the application's catalogues
+// (compiled into the control), in the user's language, falling back to the
 // English default that each text carries.
-QString localizedText(const QString& key, const QString& defaultValue);
+QString localizedText(const char* id, const QString& defaultValue);
 
 } // namespace velmora::controls

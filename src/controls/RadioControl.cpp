@@ -22,10 +22,16 @@ RadioControl::Configuration RadioControl::configuration()
 {
     return {
         QLatin1String(bundleIdentifier) + QLatin1String(".toggle"),
-        localizedText(QStringLiteral("Velmora"), QStringLiteral("Velmora")),
+        //: Label of the companion control's button: the application's name
+        //% "Velmora"
+        localizedText(QT_TRID_NOOP("Velmora"), QStringLiteral("Velmora")),
         QStringLiteral("radio"),
-        localizedText(QStringLiteral("intent.toggle"), QStringLiteral("Play or Stop Radio")),
-        localizedText(QStringLiteral("control.description"), QStringLiteral("Plays the last station, or stops the radio.")),
+        //: Title of the intent and shortcut that plays the last station or stops the radio; also the name of the companion control
+        //% "Play or Stop Radio"
+        localizedText(QT_TRID_NOOP("intent.toggle"), QStringLiteral("Play or Stop Radio")),
+        //: Description of the companion play/stop control
+        //% "Plays the last station, or stops the radio."
+        localizedText(QT_TRID_NOOP("control.description"), QStringLiteral("Plays the last station, or stops the radio.")),
         QLatin1String(ToggleRadioIntent::name),
     };
 }

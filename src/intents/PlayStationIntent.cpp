@@ -9,7 +9,9 @@ platform::IntentType PlayStationIntent::type()
 {
     return {
         QString::fromLatin1(name),
-        {QStringLiteral("intent.play.station"), QStringLiteral("Play Station")},
+        //: Title of the intent and shortcut that plays a chosen station
+        //% "Play Station"
+        {QString::fromLatin1(QT_TRID_NOOP("intent.play.station")), QStringLiteral("Play Station")},
         platform::IntentKind::audioPlayback,
         {{QStringLiteral("station"), StationEntity::typeDisplayName(), StationEntity::entityType()}},
         QStringLiteral("Play ${station}"),

@@ -18,7 +18,9 @@ QList<platform::AppEntity> represented(const QList<StationEntity>& entities)
 
 platform::LocalizedStringResource StationEntity::typeDisplayName()
 {
-    return {QStringLiteral("intent.station"), QStringLiteral("Station")};
+    //: Name of the station parameter and of the station entity type in voice commands and automation shortcuts
+    //% "Station"
+    return {QString::fromLatin1(QT_TRID_NOOP("intent.station")), QStringLiteral("Station")};
 }
 
 std::shared_ptr<const platform::EntityType> StationEntity::entityType()

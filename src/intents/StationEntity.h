@@ -25,7 +25,7 @@ struct StationEntity {
     static StationEntity from(const platform::AppEntity& entity) { return {entity.id, entity.title}; }
     // The first catalog station with this id, if there still is one.
     std::optional<Station> station() const { return stationWithId(id); }
-    // Its title is the station's name as it stands, not a key of the string tables.
+    // Its title is the station's name as it stands, not an id of the translations.
     platform::AppEntity displayRepresentation() const { return {id, name}; }
 
     friend bool operator==(const StationEntity&, const StationEntity&) = default;

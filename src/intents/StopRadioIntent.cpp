@@ -9,7 +9,9 @@ platform::IntentType StopRadioIntent::type()
 {
     return {
         QString::fromLatin1(name),
-        {QStringLiteral("intent.stop"), QStringLiteral("Stop Radio")},
+        //: Title of the intent and shortcut that stops the radio
+        //% "Stop Radio"
+        {QString::fromLatin1(QT_TRID_NOOP("intent.stop")), QStringLiteral("Stop Radio")},
         platform::IntentKind::app,
         {},
         {},

@@ -9,7 +9,9 @@ platform::IntentType ToggleRadioIntent::type()
 {
     return {
         QString::fromLatin1(name),
-        {QStringLiteral("intent.toggle"), QStringLiteral("Play or Stop Radio")},
+        //: Title of the intent and shortcut that plays the last station or stops the radio; also the name of the companion control
+        //% "Play or Stop Radio"
+        {QString::fromLatin1(QT_TRID_NOOP("intent.toggle")), QStringLiteral("Play or Stop Radio")},
         platform::IntentKind::audioPlayback,
         {},
         {},

@@ -14,15 +14,21 @@ QList<platform::AppShortcut> VelmoraShortcuts::appShortcuts() const
         {PlayStationIntent::type(),
          {QStringLiteral("Play ") + station + QStringLiteral(" in ") + app,
           QStringLiteral("Listen to ") + station + QStringLiteral(" in ") + app},
-         {QStringLiteral("intent.play.station"), QStringLiteral("Play Station")},
+         //: Title of the intent and shortcut that plays a chosen station
+         //% "Play Station"
+         {QString::fromLatin1(QT_TRID_NOOP("intent.play.station")), QStringLiteral("Play Station")},
          QStringLiteral("radio")},
         {ToggleRadioIntent::type(),
          {QStringLiteral("Play ") + app, QStringLiteral("Toggle ") + app},
-         {QStringLiteral("intent.toggle"), QStringLiteral("Play or Stop Radio")},
+         //: Title of the intent and shortcut that plays the last station or stops the radio; also the name of the companion control
+         //% "Play or Stop Radio"
+         {QString::fromLatin1(QT_TRID_NOOP("intent.toggle")), QStringLiteral("Play or Stop Radio")},
          QStringLiteral("playpause.fill")},
         {StopRadioIntent::type(),
          {QStringLiteral("Stop ") + app},
-         {QStringLiteral("intent.stop"), QStringLiteral("Stop Radio")},
+         //: Title of the intent and shortcut that stops the radio
+         //% "Stop Radio"
+         {QString::fromLatin1(QT_TRID_NOOP("intent.stop")), QStringLiteral("Stop Radio")},
          QStringLiteral("stop.fill")},
     };
 }

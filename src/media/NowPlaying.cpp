@@ -1,7 +1,5 @@
 #include "media/NowPlaying.h"
 
-#include "platform/Strings.h"
-
 #include <QDir>
 #include <QImageReader>
 
@@ -13,7 +11,15 @@ platform::NowPlayingInfo nowPlayingInfo(const Station& currentStation, const std
     platform::NowPlayingInfo info;
     info.title = currentStation.name;
     // Stopped, the display invites the user to start the very station it names.
-    info.artist = platform::Strings::text(isPlaying ? "playlist.not.available" : "touchbar.tap.to.play");
+    if (isPlaying) {
+        //: Song row (and the now-playing artist) while the playing station publishes no song
+        //% "Playlist not available"
+        info.artist = qtTrId("playlist.not.available");
+    } else {
+        //: Tap to play
+        //% "Tap to play"
+        info.artist = qtTrId("touchbar.tap.to.play");
+    }
     if (isPlaying && song) {
         info.title = song->titleWithVersion();
         info.artist = song->artist.isEmpty() ? currentStation.name : song->artist;

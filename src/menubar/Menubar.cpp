@@ -25,8 +25,12 @@ struct QualityRow {
 };
 
 constexpr QualityRow qualityRows[] = {
-    {StreamQuality::normal, "quality.normal", "dial.low"},
-    {StreamQuality::high, "quality.high", "dial.high"},
+    //: Normal quality
+    //% "Normal quality"
+    {StreamQuality::normal, QT_TRID_NOOP("quality.normal"), "dial.low"},
+    //: High quality
+    //% "High quality"
+    {StreamQuality::high, QT_TRID_NOOP("quality.high"), "dial.high"},
 };
 
 const char* const notifySongsKey = "notifySongs";
@@ -58,14 +62,24 @@ Menubar::Menubar()
     auto make = [this](const QString& title, const char* name, Command command) {
         return std::make_unique<MenuItem>(title, action(name, command), QString());
     };
-    m_ownSongItem = make(Strings::text("start.radio.to.see.track"), "doCopySongToClipboard",
+    //: Play radio to see track ID
+    //% "Play the radio to see the song"
+    m_ownSongItem = make(qtTrId("start.radio.to.see.track"), "doCopySongToClipboard",
                          &Menubar::doCopySongToClipboard);
-    m_ownSpotifyItem = make(Strings::text("search.spotify"), "doSearchSpotify", &Menubar::doSearchSpotify);
-    m_ownStopItem = make(Strings::text("stop"), "doToggle", &Menubar::doToggle);
+    //: Search song on Spotify
+    //% "Search song on Spotify"
+    m_ownSpotifyItem = make(qtTrId("search.spotify"), "doSearchSpotify", &Menubar::doSearchSpotify);
+    //: Stop playback
+    //% "Stop"
+    m_ownStopItem = make(qtTrId("stop"), "doToggle", &Menubar::doToggle);
     m_ownCloseItem = make(QString(), "doClose", &Menubar::doClose);
-    m_ownRunAfterLoginItem = make(Strings::text("run.after.login"), "toggleRunAfterLogin",
+    //: Run after login
+    //% "Run after login"
+    m_ownRunAfterLoginItem = make(qtTrId("run.after.login"), "toggleRunAfterLogin",
                                   &Menubar::toggleRunAfterLogin);
-    m_ownNotifySongsItem = make(Strings::text("notify.songs"), "toggleSongNotifications",
+    //: Notify about new songs
+    //% "Notify about new songs"
+    m_ownNotifySongsItem = make(qtTrId("notify.songs"), "toggleSongNotifications",
                                 &Menubar::toggleSongNotifications);
     m_songItem = m_ownSongItem.get();
     m_spotifyItem = m_ownSpotifyItem.get();
@@ -119,8 +133,12 @@ std::unique_ptr<Menu> Menubar::buildMenu()
             self->menuDidClose();
     };
 
-    const QString songToolTip = Strings::text("song.tooltip");
-    const QString stationToolTip = Strings::text("station.tooltip");
+    //: Song row tooltip
+    //% "Click to copy the song"
+    const QString songToolTip = qtTrId("song.tooltip");
+    //: Station row tooltip
+    //% "Click to play, click again to stop"
+    const QString stationToolTip = qtTrId("station.tooltip");
 
     m_songItem->setImage(QStringLiteral("music.note"));
     m_songItem->setEnabled(false);
@@ -152,7 +170,9 @@ std::unique_ptr<Menu> Menubar::buildMenu()
 
             auto copy = std::make_unique<StationMenuItem>(station, action("doCopyStreamLink:", &Menubar::doCopyStreamLink),
                                                           QString());
-            copy->setSubtitle(Strings::text("copy.stream.link"));
+            //: Copy stream link
+            //% "Copy stream link"
+            copy->setSubtitle(qtTrId("copy.stream.link"));
             copy->setImage(QStringLiteral("link"));
             copy->setKeyEquivalentModifierMask(modifier::option);
             copy->setAlternate(true);
@@ -162,16 +182,22 @@ std::unique_ptr<Menu> Menubar::buildMenu()
 
     menu->addItem(MenuItem::separator());
 
-    auto settings = std::make_unique<MenuItem>(Strings::text("settings"), MenuItem::Action{}, QString());
+    //: Settings
+    //% "Settings"
+    auto settings = std::make_unique<MenuItem>(qtTrId("settings"), MenuItem::Action{}, QString());
     settings->setImage(QStringLiteral("gearshape"));
     settings->setSubmenu(buildSettingsMenu());
     menu->addItem(std::move(settings));
 
-    auto hint = std::make_unique<MenuItem>(Strings::text("more.actions.hint"), MenuItem::Action{}, QString());
+    //: Press Option for more actions
+    //% "Hold Alt for more actions"
+    auto hint = std::make_unique<MenuItem>(qtTrId("more.actions.hint"), MenuItem::Action{}, QString());
     hint->setEnabled(false);
     menu->addItem(std::move(hint));
 
-    auto quit = std::make_unique<MenuItem>(Strings::text("quit"), action("doQuit", &Menubar::doQuit), QString());
+    //: Quit plz
+    //% "Quit"
+    auto quit = std::make_unique<MenuItem>(qtTrId("quit"), action("doQuit", &Menubar::doQuit), QString());
     quit->setImage(QStringLiteral("power"));
     menu->addItem(std::move(quit));
 
@@ -180,10 +206,14 @@ std::unique_ptr<Menu> Menubar::buildMenu()
 
 std::unique_ptr<Menu> Menubar::buildSettingsMenu()
 {
-    auto menu = std::make_unique<Menu>(Strings::text("settings"));
+    //: Settings
+    //% "Settings"
+    auto menu = std::make_unique<Menu>(qtTrId("settings"));
     menu->setAutoenablesItems(false);
 
-    menu->addItem(MenuItem::sectionHeader(Strings::text("quality")));
+    //: Stream quality
+    //% "Stream quality"
+    menu->addItem(MenuItem::sectionHeader(qtTrId("quality")));
     const StreamQuality stored = storedQuality();
     for (const QualityRow& row : qualityRows) {
         auto item = std::make_unique<MenuItem>(Strings::text(row.titleKey),
@@ -200,14 +230,18 @@ std::unique_ptr<Menu> Menubar::buildSettingsMenu()
     m_runAfterLoginItem->setImage(QStringLiteral("person.crop.circle"));
     menu->addItem(std::move(m_ownRunAfterLoginItem));
 
-    auto shortcuts = std::make_unique<MenuItem>(Strings::text("keyboard.shortcuts") + QChar(0x2026),
+    //: Settings menu row that opens the window in which the global keyboard shortcuts are recorded (an ellipsis follows it), and that window's title
+    //% "Keyboard Shortcuts"
+    auto shortcuts = std::make_unique<MenuItem>(qtTrId("keyboard.shortcuts") + QChar(0x2026),
                                                 action("doShowShortcuts", &Menubar::doShowShortcuts), QString());
     shortcuts->setImage(QStringLiteral("keyboard"));
     menu->addItem(std::move(shortcuts));
 
     menu->addItem(MenuItem::separator());
 
-    auto website = std::make_unique<MenuItem>(Strings::text("developed.by"),
+    //: "Developed by" followed by the developer's web domain
+    //% "Developed by velmora.app"
+    auto website = std::make_unique<MenuItem>(qtTrId("developed.by"),
                                               action("doOpenWebsite", &Menubar::doOpenWebsite), QString());
     website->setImage(QStringLiteral("globe"));
     menu->addItem(std::move(website));
@@ -251,10 +285,19 @@ void Menubar::updateSongItem()
     case Label::Kind::playRadio:
     case Label::Kind::loading:
     case Label::Kind::notAvailable: {
-        const char* key = m_songRow.kind() == Label::Kind::playRadio ? "start.radio.to.see.track"
-            : m_songRow.kind() == Label::Kind::loading               ? "loading"
-                                                                     : "playlist.not.available";
-        m_songItem->setTitle(Strings::text(key));
+        if (m_songRow.kind() == Label::Kind::playRadio) {
+            //: Play radio to see track ID
+            //% "Play the radio to see the song"
+            m_songItem->setTitle(qtTrId("start.radio.to.see.track"));
+        } else if (m_songRow.kind() == Label::Kind::loading) {
+            //: Station started, waiting for its audio
+            //% "Loading…"
+            m_songItem->setTitle(qtTrId("loading"));
+        } else {
+            //: Song row (and the now-playing artist) while the playing station publishes no song
+            //% "Playlist not available"
+            m_songItem->setTitle(qtTrId("playlist.not.available"));
+        }
         m_songItem->setSubtitle(QString());
         m_songItem->setEnabled(false);
         m_spotifyItem->setEnabled(false);

@@ -22,7 +22,7 @@
 // process (on Linux over the session bus, see IntentService).
 namespace velmora::platform {
 
-// A text of the string tables that carries its English default.
+// A translated text (an id of the translations) that carries its English default.
 struct LocalizedStringResource {
     QString key;
     QString defaultValue;

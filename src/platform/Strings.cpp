@@ -2,91 +2,88 @@
 
 #include "platform/Log.h"
 
-#include <QDir>
-#include <QFile>
-#include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QCoreApplication>
 #include <QLocale>
+#include <QPointer>
+#include <QTranslator>
+
+#include <memory>
 
 namespace velmora::platform {
 namespace {
 
-struct Tables {
-    QHash<QString, QJsonObject> entries;
-    QString forcedLanguage;
+const QString catalogueFolder = QStringLiteral(":/translations");
+const QString cataloguePrefix = QStringLiteral("velmora_");
+
+struct Translators {
+    QPointer<QCoreApplication> app; // the one they are installed in
+    std::unique_ptr<QTranslator> english;
+    std::unique_ptr<QTranslator> chosen;
+    QString language = QStringLiteral("en");
 };
 
-Tables& tables()
+Translators& translators()
 {
-    static Tables t = [] {
-        Tables loaded;
-        const QDir dir(QStringLiteral(":/strings"));
-        for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
-            QFile file(dir.filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            QJsonParseError error{};
-            const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-            if (!doc.isObject()) {
-                qCWarning(lcVelmora).noquote() << "String table" << name << "does not parse:" << error.errorString();
-                continue;
-            }
-            const QJsonObject object = doc.object();
-            for (auto it = object.begin(); it != object.end(); ++it)
-                loaded.entries.insert(it.key(), it.value().toObject());
-        }
-        return loaded;
-    }();
+    static Translators t;
     return t;
 }
 
-QString localeLanguage()
+// Installs English and, above it, the catalogue of `language`, or of the
+// first of the user's interface languages that has one.
+void install(const QString& language)
 {
-    // LANGUAGE is a priority list ("sk:cs:en"); the others are one locale name.
-    for (const char* var : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const QString value = qEnvironmentVariable(var);
-        if (value.isEmpty())
-            continue;
-        for (const QString& item : value.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-            const QString lang = item.left(2).toLower();
-            if (lang == QLatin1String("sk") || lang == QLatin1String("cs") || lang == QLatin1String("en"))
-                return lang;
-            if (item == QLatin1String("C") || item.startsWith(QLatin1String("C.")) || item == QLatin1String("POSIX"))
-                return QStringLiteral("en");
-        }
-        return QStringLiteral("en");
+    if (!QCoreApplication::instance())
+        return;
+    Translators& t = translators();
+    if (t.app != QCoreApplication::instance()) {
+        // A new application object starts without translators.
+        t.english.reset();
+        t.chosen.reset();
+        t.app = QCoreApplication::instance();
     }
-    return QStringLiteral("en");
+    if (!t.english) {
+        t.english = std::make_unique<QTranslator>();
+        if (t.english->load(cataloguePrefix + QStringLiteral("en"), catalogueFolder))
+            QCoreApplication::installTranslator(t.english.get());
+        else
+            qCWarning(lcVelmora) << "The English texts are missing from the resources";
+    }
+    if (t.chosen) {
+        QCoreApplication::removeTranslator(t.chosen.get());
+        t.chosen.reset();
+    }
+    t.language = QStringLiteral("en");
+    auto chosen = std::make_unique<QTranslator>();
+    const bool loaded = language.isEmpty()
+        ? chosen->load(QLocale(), QStringLiteral("velmora"), QStringLiteral("_"), catalogueFolder)
+        : chosen->load(cataloguePrefix + language, catalogueFolder);
+    if (!loaded)
+        return;
+    t.language = QLocale(chosen->language()).name().section(QLatin1Char('_'), 0, 0);
+    QCoreApplication::installTranslator(chosen.get());
+    t.chosen = std::move(chosen);
 }
+
+void installForUser() { install(QString()); }
 
 } // namespace
 
-QString Strings::language()
+// Every program that links this file gets its texts as its application
+// object is made, before any text is looked up.
+Q_COREAPP_STARTUP_FUNCTION(installForUser)
+
+QString Strings::text(const char* id) { return qtTrId(id); }
+
+QString Strings::text(const QString& id) { return text(id.toUtf8().constData()); }
+
+QString Strings::text(const QString& id, const QString& defaultText)
 {
-    const QString& forced = tables().forcedLanguage;
-    if (!forced.isEmpty())
-        return forced;
-    static const QString fromLocale = localeLanguage();
-    return fromLocale;
+    const QString found = text(id);
+    return found == id ? defaultText : found;
 }
 
-void Strings::setLanguage(const QString& language) { tables().forcedLanguage = language; }
+QString Strings::language() { return translators().language; }
 
-QString Strings::text(const char* key) { return text(QString::fromUtf8(key)); }
-
-QString Strings::text(const QString& key) { return text(key, key); }
-
-QString Strings::text(const QString& key, const QString& defaultText)
-{
-    const auto it = tables().entries.constFind(key);
-    if (it == tables().entries.constEnd())
-        return defaultText;
-    const QString translated = it->value(language()).toString();
-    if (!translated.isEmpty())
-        return translated;
-    const QString english = it->value(QStringLiteral("en")).toString();
-    return english.isEmpty() ? defaultText : english;
-}
+void Strings::setLanguage(const QString& language) { install(language); }
 
 } // namespace velmora::platform

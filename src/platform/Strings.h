@@ -4,26 +4,34 @@
 
 namespace velmora::platform {
 
-// User-visible texts, looked up by key in the string tables under
-// resources/strings/*.json. Each table maps a key to its translator comment
-// and its English, Slovak and Czech texts:
+// User-visible texts are Qt's id-based translations. Where a text is used,
+// the code names its id with qtTrId (or QT_TRID_NOOP where the id travels as
+// data), with the English text in a "//%" comment and the translator's note
+// in a "//:" comment before it:
 //
-//   { "playlist.not.available": { "comment": "Song row when no song is known",
-//                                 "en": "Not available", "sk": "...", "cs": "..." } }
+//     //: Song row when no song is known
+//     //% "Playlist not available"
+//     title = qtTrId("playlist.not.available");
 //
-// The language follows the user's locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG),
-// falling back to English.
+// lupdate collects them into translations/velmora_<language>.ts; the build
+// compiles each with lrelease into the resources (":/translations"), together
+// with an English catalogue made from the "//%" texts. The translators are
+// installed as soon as the Q(Core)Application exists: English underneath,
+// then the first of the user's interface languages (QLocale::uiLanguages(),
+// so LANGUAGE=sk:en works) that has a catalogue. A missing id shows the id.
 class Strings {
 public:
-    // Menu, window and now-playing texts: a missing key shows the key itself.
-    static QString text(const char* key);
-    static QString text(const QString& key);
-    // Intent and control texts carry their English default.
-    static QString text(const QString& key, const QString& defaultText);
+    // The text for an id that is known only at run time (defined with
+    // QT_TRID_NOOP): a missing id shows the id itself.
+    static QString text(const char* id);
+    static QString text(const QString& id);
+    // Intent and control texts carry their English default, shown when the
+    // id has no text.
+    static QString text(const QString& id, const QString& defaultText);
 
-    // "en", "sk" or "cs".
+    // The language whose catalogue is in use: "en", "sk", "cs", ...
     static QString language();
-    // Tests: force a language; empty returns to the locale's.
+    // Tests: use this language's catalogue; empty returns to the user's.
     static void setLanguage(const QString& language);
 };
 

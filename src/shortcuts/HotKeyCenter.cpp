@@ -41,10 +41,16 @@ std::optional<HotKeyAction> actionFor(HotKeyID id)
     return *found;
 }
 
-QString descriptionKey(HotKeyAction action)
+const char* descriptionKey(HotKeyAction action)
 {
-    return action == HotKeyAction::togglePlayback ? QStringLiteral("shortcut.toggle.description")
-                                                  : QStringLiteral("shortcut.open.description");
+    if (action == HotKeyAction::togglePlayback) {
+        //: What the radio's start/stop shortcut does, as the desktop lists it in its own keyboard shortcut settings
+        //% "Start or stop the radio"
+        return QT_TRID_NOOP("shortcut.toggle.description");
+    }
+    //: What the shortcut that opens the application's tray menu does, as the desktop lists it in its own keyboard shortcut settings
+    //% "Open the Velmora menu"
+    return QT_TRID_NOOP("shortcut.open.description");
 }
 
 } // namespace

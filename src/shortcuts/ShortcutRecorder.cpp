@@ -1,12 +1,10 @@
 #include "shortcuts/ShortcutRecorder.h"
 
 #include "platform/AlertSound.h"
-#include "platform/Strings.h"
 
 namespace velmora {
 
 using platform::AlertSound;
-using platform::Strings;
 
 ShortcutRecorder::ShortcutRecorder(std::optional<KeyCombo> initial, QObject* parent)
     : QObject(parent), combo(std::move(initial))
@@ -26,11 +24,16 @@ void ShortcutRecorder::setRecording(bool recording)
 
 QString ShortcutRecorder::title() const
 {
-    if (m_recording)
-        return Strings::text("shortcut.recording");
+    if (m_recording) {
+        //: Button title while it waits for the user to press the new shortcut
+        //% "Waiting for a key combo"
+        return qtTrId("shortcut.recording");
+    }
     if (combo)
         return desktopTrigger.isEmpty() ? combo->displayString() : desktopTrigger;
-    return Strings::text("shortcut.record");
+    //: Button that has no shortcut yet; clicking it starts recording one
+    //% "Record shortcut"
+    return qtTrId("shortcut.record");
 }
 
 void ShortcutRecorder::updateTitle()

@@ -14,10 +14,16 @@ namespace {
 
 std::size_t indexOf(HotKeyAction action) { return action == HotKeyAction::togglePlayback ? 0 : 1; }
 
-QString labelKey(HotKeyAction action)
+const char* labelKey(HotKeyAction action)
 {
-    return action == HotKeyAction::togglePlayback ? QStringLiteral("shortcut.toggle")
-                                                  : QStringLiteral("shortcut.open");
+    if (action == HotKeyAction::togglePlayback) {
+        //: Label of the row whose shortcut starts or stops the radio
+        //% "Toggle radio stream"
+        return QT_TRID_NOOP("shortcut.toggle");
+    }
+    //: Label of the row whose shortcut opens the application's menu in the tray
+    //% "Open Velmora"
+    return QT_TRID_NOOP("shortcut.open");
 }
 
 } // namespace
@@ -25,7 +31,9 @@ QString labelKey(HotKeyAction action)
 ShortcutsWindowController::ShortcutsWindowController(HotKeyCenter& hotKeys, QObject* parent) : QObject(parent)
 {
     platform::ShortcutsWindow::Content content = makeShortcutsContent(hotKeys);
-    content.title = Strings::text("keyboard.shortcuts");
+    //: Settings menu row that opens the window in which the global keyboard shortcuts are recorded (an ellipsis follows it), and that window's title
+    //% "Keyboard Shortcuts"
+    content.title = qtTrId("keyboard.shortcuts");
     content.onWillClose = [controller = QPointer<ShortcutsWindowController>(this)] {
         if (controller)
             controller->windowWillClose();
@@ -64,7 +72,9 @@ platform::ShortcutsWindow::Content ShortcutsWindowController::makeShortcutsConte
         m_recorders[indexOf(action)] = recorder;
         content.rows.push_back({rawValue(action), Strings::text(labelKey(action)), recorder});
     }
-    content.hint = Strings::text("shortcut.hint");
+    //: How to record a shortcut: hint line under the shortcut buttons
+    //% "Click a button and press the new shortcut: Ctrl, Alt or Super with a key, or F1–F20 alone. Esc cancels, Backspace removes the shortcut."
+    content.hint = qtTrId("shortcut.hint");
 
     // Desktops that confirm a shortcut later may refuse it after the recorder
     // took it, or trigger it by something else than what was recorded.

@@ -2,6 +2,7 @@
 // and the station lists that the shell completion and the manual page carry.
 #include "intents/Commands.h"
 #include "stations/Station.h"
+#include "support/Catalogues.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,42 @@ TEST_F(InstallTest, TheInstalledControlKeepsItsImageName)
     const test::CommandRun run = runCommand(installed(QStringLiteral("bin/velmora-control")), {QStringLiteral("--describe")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.outLines().contains(QStringLiteral("image: radio"))) << run.out.toStdString();
+}
+
+// The desktop entries and the metainfo carry the translations' texts, in
+// every language of translations/.
+TEST_F(InstallTest, DesktopEntriesAndMetainfoSpeakEveryLanguage)
+{
+    const QString metainfo = readText(installed(QStringLiteral("share/metainfo/app.velmora.Velmora.metainfo.xml")));
+    ASSERT_FALSE(metainfo.isEmpty());
+    const QStringList languages = {QStringLiteral("sk"), QStringLiteral("cs")};
+    for (const QString& language : languages) {
+        SCOPED_TRACE(language.toStdString());
+        const test::Catalogue catalogue = test::readCatalogue(language);
+        ASSERT_TRUE(catalogue.error.isEmpty()) << catalogue.error.toStdString();
+        const struct {
+            const char* entry;
+            const char* key;
+            const char* id;
+        } texts[] = {
+            {"velmora.desktop", "GenericName", "desktop.generic.name"},
+            {"velmora.desktop", "Comment", "desktop.comment"},
+            {"velmora.desktop", "Keywords", "desktop.keywords"},
+            {"velmora-control.desktop", "Name", "intent.toggle"},
+            {"velmora-control.desktop", "Comment", "control.description"},
+        };
+        for (const auto& t : texts) {
+            const QString entry = readText(installed(QStringLiteral("share/applications/") + QLatin1String(t.entry)));
+            const QString id = QLatin1String(t.id);
+            EXPECT_EQ(desktopValue(entry, QLatin1String(t.key)), catalogue.source.value(id)) << t.entry << " " << t.key;
+            EXPECT_EQ(desktopValue(entry, QLatin1String(t.key) + u'[' + language + u']'), catalogue.translations.value(id))
+                << t.entry << " " << t.key;
+        }
+        EXPECT_TRUE(metainfo.contains(QStringLiteral("<summary xml:lang=\"%1\">%2</summary>")
+                                          .arg(language, catalogue.translations.value(QStringLiteral("desktop.comment")))));
+        EXPECT_TRUE(metainfo.contains(QStringLiteral("<p xml:lang=\"%1\">%2</p>")
+                                          .arg(language, catalogue.translations.value(QStringLiteral("metainfo.description")))));
+    }
 }
 
 QStringList catalogIds()
