@@ -1,10 +1,9 @@
 // The open menu as a screen reader reads it over AT-SPI: a real accessibility
 // bus (at-spi-bus-launcher), a pyatspi reader in another process, real key
 // presses (xdotool) moving the highlight.
-#include "MenubarTestSupport.h"
+#include "MenuOnDisplay.h"
 
 #include "platform/linux/PopupMenu.h"
-#include "platform/linux/TrayStatusItem.h"
 #include "support/AccessibilityBus.h"
 #include "support/EventLoop.h"
 
@@ -22,7 +21,6 @@ using namespace velmora;
 using namespace velmora::test;
 using platform::linux_::MenuRowWidget;
 using platform::linux_::PopupMenu;
-using platform::linux_::TrayStatusItem;
 
 namespace {
 
@@ -90,30 +88,17 @@ void expectRowsAsShown(const QJsonValue& popupNode, const PopupMenu& popup)
     }
 }
 
-class MenuOverAtSpi : public ::testing::Test {
+class MenuOverAtSpi : public MenuOnDisplay {
 protected:
     void SetUp() override
     {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            GTEST_SKIP() << "needs a display";
-        platform::Strings::setLanguage(QStringLiteral("en"));
-        prefs.setString(QStringLiteral("streamQuality"), QStringLiteral("high"));
+        MenuOnDisplay::SetUp();
+        if (IsSkipped())
+            return;
         QCursor::setPos(420, 60);
         ASSERT_TRUE(bus.start()) << bus.error().toStdString();
     }
-    void TearDown() override { platform::Strings::setLanguage(QString()); }
 
-    PopupMenu& openMenu(Menubar& menubar)
-    {
-        auto* tray = dynamic_cast<TrayStatusItem*>(&menubar.statusItem());
-        EXPECT_NE(tray, nullptr);
-        menubar.statusItem().performClick();
-        PopupMenu* popup = tray->popup();
-        EXPECT_TRUE(waitUntil([&] { return popup->isVisible() && popup->windowHandle()->isExposed(); }));
-        return *popup;
-    }
-
-    FakePreferences prefs;
     AccessibilityBus bus;
 };
 
@@ -128,7 +113,7 @@ TEST_F(MenuOverAtSpi, ReadsTheMenuItsSubmenuAndTheFocusAsTheKeyboardMoves)
     menubar.stopItem().setKeyEquivalent(QStringLiteral("p"));
     menubar.stopItem().setKeyEquivalentModifierMask(platform::modifier::control | platform::modifier::option);
     menubar.stopItem().setKeyEquivalentDisplay(QStringLiteral("⌃⌥P"));
-    PopupMenu& popup = openMenu(menubar);
+    PopupMenu& popup = openTrayMenu(menubar);
 
     const QJsonValue app = bus.dump();
     ASSERT_TRUE(app.isObject()) << bus.error().toStdString();
@@ -163,7 +148,7 @@ TEST_F(MenuOverAtSpi, ReadsTheMenuItsSubmenuAndTheFocusAsTheKeyboardMoves)
     EXPECT_TRUE(hasState(focusedStop, QStringLiteral("selected")));
 
     popup.closeAll();
-    PopupMenu& again = openMenu(menubar);
+    PopupMenu& again = openTrayMenu(menubar);
     const QJsonValue intoSubmenu =
         bus.focusAfterKeys({QStringLiteral("Up"), QStringLiteral("Up"), QStringLiteral("Right")});
     ASSERT_TRUE(intoSubmenu.isArray()) << bus.error().toStdString();

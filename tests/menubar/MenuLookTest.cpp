@@ -6,11 +6,10 @@
 // this test program again in a child process (the second on an X server of its
 // own, big enough for the menu at twice the size). Screenshots go to
 // <build>/artifacts/.
-#include "MenubarTestSupport.h"
+#include "MenuOnDisplay.h"
 
 #include "platform/linux/PopupMenu.h"
 #include "platform/linux/SymbolIcons.h"
-#include "platform/linux/TrayStatusItem.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +29,6 @@ using namespace velmora::test;
 using platform::MenuItem;
 using platform::linux_::MenuRowWidget;
 using platform::linux_::PopupMenu;
-using platform::linux_::TrayStatusItem;
 
 namespace {
 
@@ -206,28 +204,16 @@ void expectFlagsInColour(const Shot& shot, const PopupMenu& popup)
     EXPECT_EQ(headers, 2);
 }
 
-class MenuLook : public ::testing::Test {
+class MenuLook : public MenuOnDisplay {
 protected:
     void SetUp() override
     {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            GTEST_SKIP() << "needs a display";
-        platform::Strings::setLanguage(QStringLiteral("en"));
-        prefs.setString(QStringLiteral("streamQuality"), QStringLiteral("high"));
+        MenuOnDisplay::SetUp();
+        if (IsSkipped())
+            return;
         xdotool({QStringLiteral("keyup"), QStringLiteral("Alt_L")});
         QCursor::setPos(200, 40);
         spin(50);
-    }
-    void TearDown() override { platform::Strings::setLanguage(QString()); }
-
-    PopupMenu& openMenu(Menubar& menubar)
-    {
-        auto* tray = dynamic_cast<TrayStatusItem*>(&menubar.statusItem());
-        EXPECT_NE(tray, nullptr);
-        menubar.statusItem().performClick();
-        PopupMenu* popup = tray->popup();
-        EXPECT_TRUE(waitUntil([&] { return popup->isVisible() && popup->windowHandle()->isExposed(); }));
-        return *popup;
     }
 
     // One round on the palette in force: the menu plain, with the stop row
@@ -238,7 +224,7 @@ protected:
         Menubar menubar;
         menubar.setPlayingStation(station("radiozurnal"));
         menubar.setSongRow(Label::ofSong(song("Vivoz", "Hello")));
-        PopupMenu& popup = openMenu(menubar);
+        PopupMenu& popup = openTrayMenu(menubar);
         const Shot plain = grabPopup(popup, "menu-" + round + ".png");
         expectSymbolsContrast(plain, popup, "plain");
         expectFlagsInColour(plain, popup);
@@ -257,13 +243,11 @@ protected:
 
         menubar.setPlayingStation(std::nullopt);
         menubar.setSongRow(Label::playRadio());
-        PopupMenu& stopped = openMenu(menubar);
+        PopupMenu& stopped = openTrayMenu(menubar);
         ASSERT_FALSE(menubar.songItem().isEnabled());
         expectSymbolsContrast(grabPopup(stopped, "menu-" + round + "-stopped.png"), stopped, "stopped");
         stopped.closeAll();
     }
-
-    FakePreferences prefs;
 };
 
 QPalette darkPalette()
@@ -360,7 +344,7 @@ TEST_F(MenuLook, StopRowShowsItsShortcutAtItsEnd)
     stop.setKeyEquivalent(QStringLiteral("p"));
     stop.setKeyEquivalentModifierMask(platform::modifier::control | platform::modifier::option);
     stop.setKeyEquivalentDisplay(QStringLiteral("⌃⌥P"));
-    PopupMenu& popup = openMenu(menubar);
+    PopupMenu& popup = openTrayMenu(menubar);
     MenuRowWidget* row = rowOf(popup, &stop);
     ASSERT_TRUE(row && row->isVisible());
     EXPECT_EQ(platform::linux_::shownKeyEquivalent(stop), QStringLiteral("⌃⌥P"));
@@ -394,7 +378,7 @@ TEST_F(MenuLook, SharpAndWholeAtScaleFactorTwo)
     Menubar menubar;
     menubar.setPlayingStation(station("radiozurnal"));
     menubar.setSongRow(Label::ofSong(song("Vivoz", "Hello", QStringLiteral("Live"))));
-    PopupMenu& popup = openMenu(menubar);
+    PopupMenu& popup = openTrayMenu(menubar);
     grabPopup(popup, QStringLiteral("menu-scale1.png"));
     popup.closeAll();
 }
@@ -473,7 +457,7 @@ TEST_F(MenuLookRound, InThisEnvironment)
         menubar.stopItem().setKeyEquivalent(QStringLiteral("p"));
         menubar.stopItem().setKeyEquivalentModifierMask(platform::modifier::control | platform::modifier::option);
         menubar.stopItem().setKeyEquivalentDisplay(QStringLiteral("⌃⌥P"));
-        PopupMenu& popup = openMenu(menubar);
+        PopupMenu& popup = openTrayMenu(menubar);
         ASSERT_EQ(popup.devicePixelRatioF(), 2.0);
         const Shot shot = grabPopup(popup, QStringLiteral("menu-scale2.png"));
         ASSERT_EQ(shot.ratio, 2.0);

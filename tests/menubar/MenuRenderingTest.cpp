@@ -2,10 +2,9 @@
 // their accessible texts), Alt held and released with xdotool, live changes
 // while open, hidden key equivalents and a click with the pointer. Keeps
 // screenshots under <build>/artifacts/.
-#include "MenubarTestSupport.h"
+#include "MenuOnDisplay.h"
 
 #include "platform/linux/PopupMenu.h"
-#include "platform/linux/TrayStatusItem.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +24,6 @@ using namespace velmora;
 using namespace velmora::test;
 using platform::linux_::MenuRowWidget;
 using platform::linux_::PopupMenu;
-using platform::linux_::TrayStatusItem;
 
 namespace {
 
@@ -92,32 +90,24 @@ public:
     QStringList calls;
 };
 
-class MenuRendering : public ::testing::Test {
+class MenuRendering : public MenuOnDisplay {
 protected:
     void SetUp() override
     {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-            GTEST_SKIP() << "needs a display";
-        platform::Strings::setLanguage(QStringLiteral("en"));
-        prefs.setString(QStringLiteral("streamQuality"), QStringLiteral("high"));
+        MenuOnDisplay::SetUp();
+        if (IsSkipped())
+            return;
         xdotool({QStringLiteral("keyup"), QStringLiteral("Alt_L")});
         QCursor::setPos(420, 60);
         spin(50);
     }
-    void TearDown() override { platform::Strings::setLanguage(QString()); }
 
     PopupMenu& openMenu(Menubar& menubar)
     {
-        auto* tray = dynamic_cast<TrayStatusItem*>(&menubar.statusItem());
-        EXPECT_NE(tray, nullptr) << "the real tray item is in use";
-        menubar.statusItem().performClick();
-        PopupMenu* popup = tray->popup();
-        EXPECT_TRUE(waitUntil([&] { return popup->isVisible() && popup->windowHandle()->isExposed(); }));
+        PopupMenu& popup = openTrayMenu(menubar);
         spin(100);
-        return *popup;
+        return popup;
     }
-
-    FakePreferences prefs;
 };
 
 TEST_F(MenuRendering, PlayingSongAtHighQualityPlainAndWithAlt)
