@@ -2,6 +2,8 @@
 // D-Bus (KDE, GNOME with an indicator extension): a watcher on the test's
 // own session bus takes the item's registration, and the item's Activate
 // call opens the program's menu.
+#include "MenuWindow.h"
+
 #include "support/EventLoop.h"
 #include "support/StatusNotifierWatcher.h"
 
@@ -23,22 +25,6 @@ QProcess* startVelmora(QProcess& p)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(VELMORA_BINARY_DIR "/velmora"), {});
     return &p;
-}
-
-// The menu is the program's one tall viewable window.
-bool menuVisible()
-{
-    QProcess x;
-    x.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                   QStringLiteral("for w in $(xdotool search --onlyvisible --classname velmora); do "
-                                                  "xwininfo -id $w | grep -q 'Map State: IsViewable' && "
-                                                  "xwininfo -id $w | sed -n 's/ *Height: //p'; done")});
-    if (!x.waitForFinished(5000))
-        return false;
-    for (const QByteArray& h : x.readAllStandardOutput().split('\n'))
-        if (h.trimmed().toInt() > 300)
-            return true;
-    return false;
 }
 
 TEST(StatusNotifierTray, ItemRegistersAndActivateOpensTheMenu)
@@ -79,7 +65,7 @@ TEST(StatusNotifierTray, ItemRegistersAndActivateOpensTheMenu)
     activate << 300 << 300;
     const QDBusMessage reply = bus.call(activate, QDBus::Block, 5000);
     EXPECT_NE(reply.type(), QDBusMessage::ErrorMessage) << reply.errorMessage().toStdString();
-    EXPECT_TRUE(waitUntil(menuVisible, 10000));
+    EXPECT_TRUE(waitUntil([] { return menuVisible(); }, 10000));
 
     velmora.terminate();
     velmora.waitForFinished(5000);

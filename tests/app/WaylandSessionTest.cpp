@@ -1,6 +1,8 @@
 // The real `velmora` in a Wayland session: a headless weston with XWayland, a
 // StatusNotifierItem tray and the desktop portal's global shortcuts (the real
 // xdg-desktop-portal with the tests' backend), all on one private bus.
+#include "MenuWindow.h"
+
 #include "support/EventLoop.h"
 #include "support/PortalDesktop.h"
 #include "support/StatusNotifierWatcher.h"
@@ -61,25 +63,6 @@ public:
     QString log;
     QString error;
 };
-
-// The menu is the program's one tall viewable window on the XWayland display.
-bool menuVisible(const QString& display)
-{
-    QProcess x;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    x.setProcessEnvironment(env);
-    x.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                   QStringLiteral("for w in $(xdotool search --onlyvisible --classname velmora); do "
-                                                  "xwininfo -id $w | grep -q 'Map State: IsViewable' && "
-                                                  "xwininfo -id $w | sed -n 's/ *Height: //p'; done")});
-    if (!x.waitForFinished(5000))
-        return false;
-    for (const QByteArray& h : x.readAllStandardOutput().split('\n'))
-        if (h.trimmed().toInt() > 300)
-            return true;
-    return false;
-}
 
 TEST(WaylandSession, TrayItemRegistersAndTheShortcutOpensTheMenuThroughXWayland)
 {
