@@ -5,17 +5,9 @@
 #include "platform/linux/PopupMenu.h"
 #include "playback/Player.h"
 
-#include "support/FakeAlertSound.h"
+#include "AppDelegateFakes.h"
+
 #include "support/FakeHotKeys.h"
-#include "support/FakeHttp.h"
-#include "support/FakeMediaPlayer.h"
-#include "support/FakeNowPlayingCenter.h"
-#include "support/FakePasteboard.h"
-#include "support/FakePreferences.h"
-#include "support/FakeRemoteCommandCenter.h"
-#include "support/FakeScheduler.h"
-#include "support/FakeStatusItem.h"
-#include "support/FakeWorkspace.h"
 
 #include <QApplication>
 
@@ -30,7 +22,7 @@ constexpr quint32 vlmr = HotKeyCenter::hotKeySignature;
 const KeyCombo ctrlAltP{35, modifier::control | modifier::option, QStringLiteral("p")};
 const KeyCombo superF5{96, modifier::command, QStringLiteral("F5")};
 
-class AppWiringTest : public ::testing::Test {
+class AppWiringTest : public ::testing::Test, protected test::AppDelegateFakes {
 protected:
     void SetUp() override
     {
@@ -53,16 +45,6 @@ protected:
         return nullptr;
     }
 
-    test::FakePreferences prefs;
-    test::FakeScheduler scheduler;
-    test::FakeMediaPlayerService media;
-    test::FakeNowPlayingCenter nowPlaying;
-    test::FakeRemoteCommandCenter remote;
-    test::FakeStatusBar statusBar;
-    test::FakeHttp http;
-    test::FakePasteboard pasteboard;
-    test::FakeWorkspace workspace;
-    test::FakeAlertSound alert;
     test::FakeHotKeys keys;
     std::unique_ptr<AppDelegate> app;
 };

@@ -10,17 +10,10 @@
 #include "platform/Strings.h"
 #include "playback/Player.h"
 
+#include "AppDelegateFakes.h"
+
 #include "support/EventLoop.h"
-#include "support/FakeAlertSound.h"
-#include "support/FakeHttp.h"
-#include "support/FakeMediaPlayer.h"
-#include "support/FakeNowPlayingCenter.h"
-#include "support/FakePasteboard.h"
 #include "support/FakePreferences.h"
-#include "support/FakeRemoteCommandCenter.h"
-#include "support/FakeScheduler.h"
-#include "support/FakeStatusItem.h"
-#include "support/FakeWorkspace.h"
 #include "support/NotificationServer.h"
 #include "support/PortalDesktop.h"
 
@@ -103,7 +96,7 @@ TEST(XdgShortcutsTest, TriggersInTheXdgFormatAndTheDesktopsOwnTexts)
 }
 
 // The program with its hot keys on the portal of a test desktop.
-class PortalShortcutsTest : public ::testing::Test {
+class PortalShortcutsTest : public ::testing::Test, protected test::AppDelegateFakes {
 protected:
     void SetUp() override
     {
@@ -167,16 +160,6 @@ protected:
     }
 
     PortalDesktop desktop;
-    test::FakePreferences prefs;
-    test::FakeScheduler scheduler;
-    test::FakeMediaPlayerService media;
-    test::FakeNowPlayingCenter nowPlaying;
-    test::FakeRemoteCommandCenter remote;
-    test::FakeStatusBar statusBar;
-    test::FakeHttp http;
-    test::FakePasteboard pasteboard;
-    test::FakeWorkspace workspace;
-    test::FakeAlertSound alert;
     std::unique_ptr<PortalHotKeys> keys;
     std::unique_ptr<AppDelegate> app;
 };
