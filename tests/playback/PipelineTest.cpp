@@ -1,6 +1,8 @@
 // The GStreamer engine's pipelines against the test broadcaster: the elements
 // made for each format, the plugins a fresh process loads for them, which
 // titles count, the starts that would stay silent, and bursts of requests.
+#include "ServedStreamTest.h"
+
 #include "platform/linux/GstMediaPlayer.h"
 #include "support/Broadcaster.h"
 #include "support/EventLoop.h"
@@ -54,20 +56,7 @@ struct Engine {
     QStringList titles;
 };
 
-class PipelineTest : public ::testing::Test {
-protected:
-    PipelineTest() { preferences.setString("audioSink", "fakesink sync=true"); }
-
-    void serve(const QJsonObject& paths)
-    {
-        broadcaster = std::make_unique<Broadcaster>(QJsonObject{{"paths", paths}});
-        ASSERT_TRUE(broadcaster->isRunning()) << broadcaster->errorText().toStdString();
-    }
-    QUrl url(const QString& path) const { return broadcaster->url(path); }
-
-    test::FakePreferences preferences;
-    std::unique_ptr<Broadcaster> broadcaster;
-};
+class PipelineTest : public test::ServedStreamTest {};
 
 QJsonObject liveStream(const QString& file, const QStringList& titles, int startAt, int metaint = 8000)
 {

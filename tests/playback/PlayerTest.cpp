@@ -1,5 +1,7 @@
 // The stream player with real decoding (GStreamer into a clock-synced fake
 // sink) against the test broadcaster on loopback.
+#include "ServedStreamTest.h"
+
 #include "playback/Player.h"
 #include "support/Broadcaster.h"
 #include "support/EventLoop.h"
@@ -30,25 +32,15 @@ QJsonObject blockTitles(const QString& file, const QJsonArray& titles, int metai
     return {{"file", file}, {"metaint", metaint}, {"titles", titles}, {"advance", "block"}};
 }
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public test::ServedStreamTest {
 protected:
     PlayerTest()
     {
-        preferences.setString("audioSink", "fakesink sync=true");
         player.onAudioStarted = [this] { ++audioStarts; };
         player.onFailure = [this] { ++failures; };
         player.onStreamTitle = [this](const QString& title) { titles.append(title); };
     }
 
-    void serve(const QJsonObject& paths)
-    {
-        broadcaster = std::make_unique<Broadcaster>(QJsonObject{{"paths", paths}});
-        ASSERT_TRUE(broadcaster->isRunning()) << broadcaster->errorText().toStdString();
-    }
-    QUrl url(const QString& path) const { return broadcaster->url(path); }
-
-    test::FakePreferences preferences;
-    std::unique_ptr<Broadcaster> broadcaster;
     Player player;
     int audioStarts = 0;
     int failures = 0;
