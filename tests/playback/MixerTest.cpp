@@ -5,6 +5,7 @@
 #include "support/Broadcaster.h"
 #include "support/EventLoop.h"
 #include "support/FakePreferences.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,12 +21,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace velmora {
 namespace {

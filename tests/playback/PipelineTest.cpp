@@ -7,6 +7,7 @@
 #include "support/Broadcaster.h"
 #include "support/EventLoop.h"
 #include "support/FakePreferences.h"
+#include "support/QtPrinters.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,16 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList& list, std::ostream* out)
-{
-    *out << '[' << list.join(QLatin1String(", ")).toStdString() << ']';
-}
 
 namespace velmora {
 namespace {

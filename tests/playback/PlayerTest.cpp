@@ -6,19 +6,13 @@
 #include "support/Broadcaster.h"
 #include "support/EventLoop.h"
 #include "support/FakePreferences.h"
+#include "support/QtPrinters.h"
 
 #include <QJsonArray>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace velmora {
 namespace {
