@@ -89,13 +89,7 @@ public:
     {
         if (m_done)
             return;
-        auto keep = shared_from_this();
-        m_done = true;
-        auto onFinish = std::move(m_callbacks.onFinish);
-        m_callbacks = {};
-        m_self.reset();
-        if (onFinish)
-            onFinish(HttpError{false, message});
+        finishWith(HttpError{false, message});
     }
 
     void cancel()
@@ -116,14 +110,7 @@ private:
         m_deadline = 0;
         if (m_done)
             return;
-        auto keep = shared_from_this();
-        m_done = true;
-        auto onFinish = std::move(m_callbacks.onFinish);
-        m_callbacks = {};
-        dropReply(true);
-        m_self.reset();
-        if (onFinish)
-            onFinish(HttpError{true, QStringLiteral("the transfer passed its deadline")});
+        finishWith(HttpError{true, QStringLiteral("the transfer passed its deadline")}, ReplyEnd::abort);
     }
 
     void dropDeadline()
@@ -203,13 +190,17 @@ private:
         finishWith(failure);
     }
 
-    void finishWith(const std::optional<HttpError>& error)
+    enum class ReplyEnd { finished, abort };
+
+    void finishWith(const std::optional<HttpError>& error, ReplyEnd reply = ReplyEnd::finished)
     {
+        // Alive until the callback returns: m_self may be the last owner.
+        auto keep = shared_from_this();
         m_done = true;
         auto onFinish = std::move(m_callbacks.onFinish);
         m_callbacks = {};
         dropDeadline();
-        dropReply(false);
+        dropReply(reply == ReplyEnd::abort);
         m_self.reset();
         if (onFinish)
             onFinish(error);
