@@ -37,73 +37,69 @@ std::optional<QJsonObject> preferencesFromBytes(const QByteArray& bytes)
     return doc.object();
 }
 
-BoundedFileRead readRegularFile(const QString& path, qint64 maxBytes)
+namespace {
+
+BoundedFileRead endedAs(BoundedFileRead::Outcome outcome)
 {
     BoundedFileRead result;
+    result.outcome = outcome;
+    return result;
+}
+
+// With the system's reason, taken from errno before anything can change it.
+BoundedFileRead endedAsWithErrno(BoundedFileRead::Outcome outcome)
+{
+    const int error = errno;
+    BoundedFileRead result = endedAs(outcome);
+    result.error = QString::fromLocal8Bit(std::strerror(error));
+    return result;
+}
+
+} // namespace
+
+BoundedFileRead readRegularFile(const QString& path, qint64 maxBytes)
+{
+    using Outcome = BoundedFileRead::Outcome;
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
     // Looked at before it is opened: opening some devices does something.
-    if (::stat(name.constData(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            result.outcome = BoundedFileRead::Outcome::missing;
-        } else {
-            result.outcome = BoundedFileRead::Outcome::failed;
-            result.error = QString::fromLocal8Bit(std::strerror(errno));
-        }
-        return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        result.outcome = BoundedFileRead::Outcome::notRegularFile;
-        return result;
-    }
+    if (::stat(name.constData(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? endedAs(Outcome::missing) : endedAsWithErrno(Outcome::failed);
+    if (!S_ISREG(info.st_mode))
+        return endedAs(Outcome::notRegularFile);
     // Non-blocking, and checked again once open: the path may have been
     // replaced by a FIFO in between, whose open() would otherwise wait for a
     // writer forever.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        result.outcome = errno == ENOENT ? BoundedFileRead::Outcome::missing : BoundedFileRead::Outcome::failed;
-        result.error = QString::fromLocal8Bit(std::strerror(errno));
-        return result;
-    }
+    if (fd < 0)
+        return endedAsWithErrno(errno == ENOENT ? Outcome::missing : Outcome::failed);
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
-    if (::fstat(fd, &info) != 0) {
-        result.outcome = BoundedFileRead::Outcome::failed;
-        result.error = QString::fromLocal8Bit(std::strerror(errno));
-        return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        result.outcome = BoundedFileRead::Outcome::notRegularFile;
-        return result;
-    }
-    if (info.st_size > maxBytes) {
-        result.outcome = BoundedFileRead::Outcome::tooLarge;
-        return result;
-    }
+    if (::fstat(fd, &info) != 0)
+        return endedAsWithErrno(Outcome::failed);
+    if (!S_ISREG(info.st_mode))
+        return endedAs(Outcome::notRegularFile);
+    if (info.st_size > maxBytes)
+        return endedAs(Outcome::tooLarge);
     // One byte more than allowed tells a file that grew since fstat().
     QByteArray bytes(qsizetype(std::min<qint64>(info.st_size, maxBytes) + 1), Qt::Uninitialized);
     qsizetype filled = 0;
     while (true) {
         if (filled == bytes.size()) {
-            if (filled > maxBytes) {
-                result.outcome = BoundedFileRead::Outcome::tooLarge;
-                return result;
-            }
+            if (filled > maxBytes)
+                return endedAs(Outcome::tooLarge);
             bytes.resize(std::min<qsizetype>(bytes.size() * 2, qsizetype(maxBytes) + 1));
         }
         const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            result.outcome = BoundedFileRead::Outcome::failed;
-            result.error = QString::fromLocal8Bit(std::strerror(errno));
-            return result;
-        }
+        if (n < 0)
+            return endedAsWithErrno(Outcome::failed);
         if (n == 0)
             break;
         filled += n;
     }
     bytes.truncate(filled);
-    result.outcome = BoundedFileRead::Outcome::read;
+    BoundedFileRead result = endedAs(Outcome::read);
     result.bytes = std::move(bytes);
     return result;
 }
