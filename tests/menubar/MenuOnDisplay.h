@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QWindow>
 
+#include <stdexcept>
+
 namespace velmora::test {
 
 // Derived fixtures call SetUp() first and return when IsSkipped().
@@ -34,10 +36,15 @@ protected:
 // Clicks the tray item and waits until its popup is shown and exposed.
 inline platform::linux_::PopupMenu& openTrayMenu(Menubar& menubar)
 {
+    // GoogleTest reports an exception from a test body as that test's failure,
+    // so a missing tray item or popup fails the test instead of crashing it.
     auto* tray = dynamic_cast<platform::linux_::TrayStatusItem*>(&menubar.statusItem());
-    EXPECT_NE(tray, nullptr) << "the real tray item is in use";
+    if (!tray)
+        throw std::runtime_error("the real tray item is not in use");
     menubar.statusItem().performClick();
     platform::linux_::PopupMenu* popup = tray->popup();
+    if (!popup)
+        throw std::runtime_error("the tray item made no popup");
     EXPECT_TRUE(waitUntil([&] { return popup->isVisible() && popup->windowHandle()->isExposed(); }));
     return *popup;
 }
