@@ -88,19 +88,19 @@ TEST_P(PipelineFormatTest, TheFormatGetsItsOwnDecoderWithoutTypeFinding)
     }
 }
 
-const QStringList mp3WithTitles{"souphttpsrc", "icydemux", "mpegaudioparse", "mpg123audiodec", "bin", "fakesink"};
-const QStringList aacWithTitles{"souphttpsrc", "icydemux", "aacparse", "faad", "bin", "fakesink"};
+const QStringList mp3WithTitles{"souphttpsrc", "icydemux", "mpegaudioparse", "mpg123audiodec", "audiobuffersplit", "bin", "fakesink"};
+const QStringList aacWithTitles{"souphttpsrc", "icydemux", "aacparse", "faad", "audiobuffersplit", "bin", "fakesink"};
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, PipelineFormatTest,
     ::testing::Values(FormatCase{"Mp3WithTitles", "tone-440-128.mp3", 0, true, mp3WithTitles},
                       FormatCase{"Mp3StartingMidFrame", "tone-440-128.mp3", 1001, true, mp3WithTitles},
                       FormatCase{"Mp3WithoutTitles", "tone-440-128.mp3", 1001, false,
-                                 {"souphttpsrc", "mpegaudioparse", "mpg123audiodec", "bin", "fakesink"}},
+                                 {"souphttpsrc", "mpegaudioparse", "mpg123audiodec", "audiobuffersplit", "bin", "fakesink"}},
                       FormatCase{"AacWithTitles", "tone-440.aac", 0, true, aacWithTitles},
                       FormatCase{"AacStartingMidFrame", "tone-440.aac", 777, true, aacWithTitles},
                       FormatCase{"AacWithoutTitles", "tone-440.aac", 777, false,
-                                 {"souphttpsrc", "aacparse", "faad", "bin", "fakesink"}}),
+                                 {"souphttpsrc", "aacparse", "faad", "audiobuffersplit", "bin", "fakesink"}}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 // The plugins' libraries mapped into this process.
@@ -136,7 +136,7 @@ TEST_F(PipelineTest, FreshProcessPlayingCatalogFormatsLoadsOnlyTheirPlugins)
     }
     engine.player.stop();
     EXPECT_TRUE(engine.failed.isEmpty());
-    const QSet<QString> expected{"coreelements", "soup", "icydemux", "audioparsers", "mpg123", "faad"};
+    const QSet<QString> expected{"coreelements", "soup", "icydemux", "audioparsers", "mpg123", "faad", "audiobuffersplit"};
     EXPECT_EQ(loadedPlugins(), expected) << QStringList(loadedPlugins().values()).join(' ').toStdString();
     QFile maps(QStringLiteral("/proc/self/maps"));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
@@ -181,6 +181,23 @@ TEST_F(PipelineTest, OnlyIcyTitlesCountNotAnId3TagAtTheStart)
     EXPECT_TRUE(untitled.titles.isEmpty()) << untitled.titles.join('|').toStdString();
     EXPECT_TRUE(titled.failed.isEmpty());
     EXPECT_TRUE(untitled.failed.isEmpty());
+}
+
+// The decoder's sample format is chosen through the element that batches its
+// buffers: a sink that takes only a format other than the decoder's first
+// gets it without converters.
+TEST_F(PipelineTest, ASinkOfOneSampleFormatGetsItWithoutConverters)
+{
+    preferences.setString("audioSink", "capsfilter caps=audio/x-raw,format=F32LE ! fakesink sync=true");
+    serve({{"/s", liveStream("tone-440-128.mp3", {"A - B"}, 1001)}});
+    Engine engine;
+    engine.player.play(url("/s"), false, {});
+    ASSERT_TRUE(waitUntil([&] { return !engine.rendered.isEmpty() || !engine.failed.isEmpty(); }));
+    EXPECT_TRUE(engine.failed.isEmpty());
+    const QStringList elements = engine.player.pipelineElements();
+    EXPECT_EQ(elements, (QStringList{"souphttpsrc", "mpegaudioparse", "mpg123audiodec", "audiobuffersplit", "bin",
+                                     "capsfilter", "fakesink"}))
+        << elements.join(' ').toStdString();
 }
 
 TEST_F(PipelineTest, AnotherContentTypeFallsBackToDecodebinForAudio)

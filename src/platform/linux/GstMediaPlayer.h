@@ -21,8 +21,8 @@ struct GstStream;
 // made for the format that the server's Content-Type names, with explicit caps
 // and no type finding on the way to the decoder:
 //
-//   MP3 (audio/mpeg):       souphttpsrc ! [icydemux] ! mpegaudioparse ! mpg123audiodec ! [convert] ! <sink>
-//   AAC (audio/aac, aacp):  souphttpsrc ! [icydemux] ! aacparse ! faad ! [convert] ! <sink>
+//   MP3 (audio/mpeg):       souphttpsrc ! [icydemux] ! mpegaudioparse ! mpg123audiodec ! [batch] ! [convert] ! <sink>
+//   AAC (audio/aac, aacp):  souphttpsrc ! [icydemux] ! aacparse ! faad ! [batch] ! [convert] ! <sink>
 //   anything else, or none: souphttpsrc ! [icydemux] ! decodebin (raw audio only) ! [convert] ! <sink>
 //
 // The pipeline starts as souphttpsrc and the sink; the rest is put in place on
@@ -31,7 +31,9 @@ struct GstStream;
 // exactly when the server interleaves ICY metadata blocks; it is told the
 // format instead of guessing it (its own type finding would try every type
 // finder installed and load libav for it). [convert] is `audioconvert !
-// audioresample`, only when the sink cannot take what the decoder gives. Only
+// audioresample`, only when the sink cannot take what the decoder gives.
+// [batch] is `audiobuffersplit` making 200 ms buffers of the decoder's
+// per-frame ones, in the same thread (half the CPU time: see batchMs). Only
 // titles that leave `icydemux` count (an ID3 tag at a stream's start never
 // does); other tags are dropped before the sink, so they cost the main loop
 // nothing. No queue: it doubled the CPU time (a thread hand-over for every
