@@ -128,12 +128,7 @@ public:
             const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             dup2(out, STDOUT_FILENO);
             dup2(err, STDERR_FILENO);
-            std::vector<char*> argv;
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
+            bench::execInChild(args);
         }
         return m_pid > 0;
     }

@@ -144,12 +144,7 @@ Run spawn(const std::vector<std::string>& args, double limit, const std::functio
         dup2(out[1], STDOUT_FILENO);
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        velmora::bench::execInChild(args);
     }
     close(out[1]);
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };

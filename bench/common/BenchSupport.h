@@ -17,9 +17,22 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace velmora::bench {
+
+// In a forked child: becomes the program args[0] with those arguments, or
+// ends the child with status 127 when it cannot be run.
+[[noreturn]] inline void execInChild(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
 
 // The middle value (the mean of the two middle ones for an even count); 0 for none.
 inline double median(std::vector<double> values)

@@ -514,8 +514,8 @@ void prepareOutput(GstElement* element, const QByteArray& name)
     GParamSpec* latencyTime = g_object_class_find_property(type, "latency-time");
     if (bufferTime && latencyTime && bufferTime->value_type == G_TYPE_INT64 && latencyTime->value_type == G_TYPE_INT64)
         g_object_set(element, "buffer-time", gint64(400000), "latency-time", gint64(50000), nullptr);
-    GParamSpec* spec = g_object_class_find_property(type, "stream-properties");
-    if (spec && spec->value_type == GST_TYPE_STRUCTURE) {
+    GParamSpec* streamProperties = g_object_class_find_property(type, "stream-properties");
+    if (streamProperties && streamProperties->value_type == GST_TYPE_STRUCTURE) {
         GstStructure* properties = gst_structure_new(
             "properties", "application.name", G_TYPE_STRING, "Velmora", "application.icon_name", G_TYPE_STRING,
             "velmora", "application.id", G_TYPE_STRING, "app.velmora.Velmora", "media.role", G_TYPE_STRING, "music",
@@ -523,8 +523,8 @@ void prepareOutput(GstElement* element, const QByteArray& name)
         g_object_set(element, "stream-properties", properties, nullptr);
         gst_structure_free(properties);
     }
-    spec = g_object_class_find_property(type, "client-name");
-    if (spec && spec->value_type == G_TYPE_STRING)
+    GParamSpec* clientName = g_object_class_find_property(type, "client-name");
+    if (clientName && clientName->value_type == G_TYPE_STRING)
         g_object_set(element, "client-name", "Velmora", nullptr);
 }
 
