@@ -7,7 +7,7 @@ set_source_files_properties(${intents_dbus_xml} PROPERTIES
   NO_NAMESPACE ON)
 qt_add_dbus_interface(intents_dbus_sources ${intents_dbus_xml} IntentsProxy)
 qt_add_dbus_adaptor(intents_dbus_sources ${intents_dbus_xml}
-  platform/linux/DBusIntentService.h velmora::platform::linux_::IntentsObject
+  platform/linux/bus/DBusIntentService.h velmora::platform::linux_::IntentsObject
   IntentsAdaptor IntentsAdaptor)
 target_sources(velmora_core PRIVATE ${intents_dbus_sources})
 target_include_directories(velmora_core PRIVATE ${CMAKE_CURRENT_BINARY_DIR})

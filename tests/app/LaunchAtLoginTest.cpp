@@ -1,6 +1,6 @@
 #include "app/LaunchAtLogin.h"
 #include "platform/Settings.h"
-#include "platform/linux/XdgLoginItems.h"
+#include "platform/linux/system/XdgLoginItems.h"
 #include "support/FakeLoginItems.h"
 #include "support/FakePreferences.h"
 

@@ -11,7 +11,7 @@
 // And the bounded read below it, with a bound chosen from the input: the
 // bytes exactly when the file is within the bound, else "too large".
 
-#include "platform/linux/JsonPreferences.h"
+#include "platform/linux/system/JsonPreferences.h"
 #include "support/FuzzCheck.h"
 
 #include <QDir>

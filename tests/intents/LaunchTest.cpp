@@ -4,7 +4,7 @@
 // from another, as the desktop would.
 #include "intents/RecordingIntents.h"
 #include "platform/Intents.h"
-#include "platform/linux/DBusIntentService.h"
+#include "platform/linux/bus/DBusIntentService.h"
 #include "support/EventLoop.h"
 #include "support/FakePreferences.h"
 

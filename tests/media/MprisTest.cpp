@@ -2,9 +2,9 @@
 // test's private session bus.
 #include "media/NowPlaying.h"
 #include "media/RemoteCommands.h"
-#include "platform/linux/MprisNowPlayingCenter.h"
-#include "platform/linux/MprisPlayer.h"
-#include "platform/linux/MprisRemoteCommandCenter.h"
+#include "platform/linux/bus/MprisNowPlayingCenter.h"
+#include "platform/linux/bus/MprisPlayer.h"
+#include "platform/linux/bus/MprisRemoteCommandCenter.h"
 #include "DBusClients.h"
 #include "support/EventLoop.h"
 #include "support/FakePreferences.h"

@@ -3,7 +3,7 @@
 // presses (xdotool) moving the highlight.
 #include "MenuOnDisplay.h"
 
-#include "platform/linux/PopupMenu.h"
+#include "platform/linux/tray/PopupMenu.h"
 #include "support/AccessibilityBus.h"
 #include "support/EventLoop.h"
 

@@ -8,8 +8,8 @@
 // <build>/artifacts/.
 #include "MenuOnDisplay.h"
 
-#include "platform/linux/PopupMenu.h"
-#include "platform/linux/SymbolIcons.h"
+#include "platform/linux/tray/PopupMenu.h"
+#include "platform/linux/tray/SymbolIcons.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 // from the tray item as a click does.
 #include "MenubarTestSupport.h"
 
-#include "platform/linux/PopupMenu.h"
-#include "platform/linux/TrayStatusItem.h"
+#include "platform/linux/tray/PopupMenu.h"
+#include "platform/linux/tray/TrayStatusItem.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>

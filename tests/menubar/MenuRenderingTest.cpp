@@ -4,7 +4,7 @@
 // screenshots under <build>/artifacts/.
 #include "MenuOnDisplay.h"
 
-#include "platform/linux/PopupMenu.h"
+#include "platform/linux/tray/PopupMenu.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>

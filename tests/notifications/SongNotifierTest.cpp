@@ -1,5 +1,5 @@
 #include "notifications/SongNotifier.h"
-#include "platform/linux/FreedesktopNotificationCenter.h"
+#include "platform/linux/bus/FreedesktopNotificationCenter.h"
 #include "support/EventLoop.h"
 #include "support/FakeNotificationCenter.h"
 #include "support/FakePreferences.h"

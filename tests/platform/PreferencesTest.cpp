@@ -1,6 +1,6 @@
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
-#include "platform/linux/JsonPreferences.h"
+#include "platform/linux/system/JsonPreferences.h"
 #include "support/FakePreferences.h"
 
 #include <QCoreApplication>

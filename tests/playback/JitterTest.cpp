@@ -8,7 +8,7 @@
 // silence meanwhile. Every rendered buffer is watched from the sink's own
 // streaming thread (an emission hook on fakesink's "handoff"), so the
 // player's pipeline needs nothing added for the test.
-#include "platform/linux/GstMediaPlayer.h"
+#include "platform/linux/audio/GstMediaPlayer.h"
 #include "playback/Player.h"
 #include "support/Broadcaster.h"
 #include "support/EventLoop.h"

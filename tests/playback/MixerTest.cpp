@@ -1,7 +1,7 @@
 // The stream as the desktop's sound server sees it: a PulseAudio daemon of the
 // test's own with a null sink, and no audioSink setting, so the engine plays
 // into whatever the default output picks.
-#include "platform/linux/GstMediaPlayer.h"
+#include "platform/linux/audio/GstMediaPlayer.h"
 #include "support/Broadcaster.h"
 #include "support/EventLoop.h"
 #include "support/FakePreferences.h"

@@ -3,7 +3,7 @@
 // titles count, the starts that would stay silent, and bursts of requests.
 #include "ServedStreamTest.h"
 
-#include "platform/linux/GstMediaPlayer.h"
+#include "platform/linux/audio/GstMediaPlayer.h"
 #include "support/Broadcaster.h"
 #include "support/EventLoop.h"
 #include "support/FakePreferences.h"

@@ -2,7 +2,7 @@
 // and the status item, the combos become the menu's hidden key equivalents,
 // and the hot keys make way for the menu while it is open.
 #include "app/AppDelegate.h"
-#include "platform/linux/PopupMenu.h"
+#include "platform/linux/tray/PopupMenu.h"
 #include "playback/Player.h"
 
 #include "AppDelegateFakes.h"

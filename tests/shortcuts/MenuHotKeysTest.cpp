@@ -2,9 +2,9 @@
 // combo opens the menu, which then has the keyboard, and while it is open the
 // toggle combo runs the menu's hidden stop row instead of the global hot key.
 #include "app/AppDelegate.h"
-#include "platform/linux/PopupMenu.h"
-#include "platform/linux/TrayStatusItem.h"
-#include "platform/linux/XcbHotKeys.h"
+#include "platform/linux/tray/PopupMenu.h"
+#include "platform/linux/tray/TrayStatusItem.h"
+#include "platform/linux/hotkeys/XcbHotKeys.h"
 #include "playback/Player.h"
 
 #include "support/EventLoop.h"

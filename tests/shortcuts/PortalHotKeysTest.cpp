@@ -3,10 +3,10 @@
 // bound and when, presses, refusals, the desktop's own triggers, and which
 // service a session gets.
 #include "app/AppDelegate.h"
-#include "platform/linux/HotKeyBackend.h"
-#include "platform/linux/PortalHotKeys.h"
-#include "platform/linux/XcbHotKeys.h"
-#include "platform/linux/XdgShortcuts.h"
+#include "platform/linux/hotkeys/HotKeyBackend.h"
+#include "platform/linux/hotkeys/PortalHotKeys.h"
+#include "platform/linux/hotkeys/XcbHotKeys.h"
+#include "platform/linux/hotkeys/XdgShortcuts.h"
 #include "platform/Strings.h"
 #include "playback/Player.h"
 

@@ -1,6 +1,6 @@
 // The Keyboard Shortcuts window on the session's X server: real clicks and key
 // presses (xdotool) into the real window, real global hot keys behind it.
-#include "platform/linux/XcbHotKeys.h"
+#include "platform/linux/hotkeys/XcbHotKeys.h"
 #include "shortcuts/ShortcutsWindowController.h"
 
 #include "support/AccessibilityBus.h"

@@ -1,6 +1,6 @@
 // Global hot keys on the session's real X server (Xvfb): grabs, refusals when
 // another client holds a combination, presses typed with xdotool.
-#include "platform/linux/XcbHotKeys.h"
+#include "platform/linux/hotkeys/XcbHotKeys.h"
 #include "shortcuts/HotKeyCenter.h"
 
 #include "support/EventLoop.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/XdgShortcuts.h"
+#include "platform/linux/hotkeys/XdgShortcuts.h"
 #include "support/NotificationServer.h"
 
 #include <QDBusConnection>

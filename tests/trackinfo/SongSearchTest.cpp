@@ -70,7 +70,7 @@ TEST(SongSearch, OpensTheApplicationLinkOnlyWhenSomethingHandlesSpotify)
 } // namespace
 } // namespace velmora
 
-#include "platform/linux/DesktopWorkspace.h"
+#include "platform/linux/system/DesktopWorkspace.h"
 #include "support/EventLoop.h"
 
 #include <QDir>

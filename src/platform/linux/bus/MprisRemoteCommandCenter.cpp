@@ -1,0 +1,10 @@
+#include "platform/linux/bus/MprisRemoteCommandCenter.h"
+
+namespace velmora::platform {
+
+std::unique_ptr<RemoteCommandCenter> RemoteCommandCenter::makeDefault()
+{
+    return std::make_unique<linux_::MprisRemoteCommandCenter>();
+}
+
+} // namespace velmora::platform

@@ -1,0 +1,48 @@
+#include "platform/linux/hotkeys/HotKeyBackend.h"
+
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "platform/linux/hotkeys/PortalHotKeys.h"
+#include "platform/linux/hotkeys/XcbHotKeys.h"
+
+namespace velmora::platform {
+
+namespace linux_ {
+
+HotKeySession HotKeySession::current()
+{
+    HotKeySession session;
+    session.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                      qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+    session.preference = Preferences::shared().string(QStringLiteral("hotKeyBackend")).value_or(QString());
+    session.bus = QDBusConnection::sessionBus();
+    return session;
+}
+
+std::unique_ptr<HotKeys> makeHotKeys(const HotKeySession& session)
+{
+    const QString preference = session.preference.trimmed().toLower();
+    const bool forcedX11 = preference == QLatin1String("x11");
+    const bool forcedPortal = preference == QLatin1String("portal");
+    if (!forcedX11 && !forcedPortal && !preference.isEmpty() && preference != QLatin1String("auto"))
+        qCWarning(lcVelmora).noquote() << "Unknown hotKeyBackend" << session.preference << "- using auto";
+
+    if (!forcedX11 && (forcedPortal || session.wayland)) {
+        if (PortalHotKeys::isOffered(session.bus)) {
+            qCInfo(lcVelmora) << "Global shortcuts go through the desktop portal";
+            return std::make_unique<PortalHotKeys>(session.bus, std::make_unique<XcbHotKeys>());
+        }
+        if (session.wayland)
+            qCWarning(lcVelmora) << "The desktop portal offers no global shortcuts: using X11 key grabs, which "
+                                    "work on this Wayland session only while an X11 window has the focus";
+        else
+            qCWarning(lcVelmora) << "The desktop portal offers no global shortcuts: using X11 key grabs";
+    }
+    return std::make_unique<XcbHotKeys>();
+}
+
+} // namespace linux_
+
+std::unique_ptr<HotKeys> HotKeys::makeDefault() { return linux_::makeHotKeys(linux_::HotKeySession::current()); }
+
+} // namespace velmora::platform

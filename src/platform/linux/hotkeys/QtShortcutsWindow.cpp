@@ -1,0 +1,298 @@
+#include "platform/linux/hotkeys/QtShortcutsWindow.h"
+
+#include "platform/HotKeys.h"
+#include "platform/KeyModifiers.h"
+#include "platform/linux/hotkeys/VirtualKeyCodes.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace velmora::platform {
+
+namespace linux_ {
+
+RecorderButton::RecorderButton(ShortcutsWindow::Recorder& recorder, QWidget* parent)
+    : QPushButton(parent), m_recorder(&recorder)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoDefault(false);
+    setFixedWidth(170);
+    recorder.setView(this);
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (m_recorder)
+            m_recorder->startRecording();
+    });
+    recorder.updateTitle();
+}
+
+RecorderButton::~RecorderButton() { m_recorder->setView(nullptr); }
+
+void RecorderButton::showTitle(const QString& title)
+{
+    setText(title);
+    setAccessibleDescription(title);
+}
+
+void RecorderButton::makeFirstResponder()
+{
+    // Focus events only flow while the window is active; the previous recorder
+    // must stop even when it is not.
+    if (auto* previous = qobject_cast<RecorderButton*>(window()->focusWidget()); previous && previous != this)
+        previous->resign();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void RecorderButton::resign()
+{
+    if (m_recorder)
+        m_recorder->resignFirstResponder();
+}
+
+KeyPress RecorderButton::keyPressFrom(const QKeyEvent& event)
+{
+    KeyPress press;
+    const Qt::KeyboardModifiers held = event.modifiers();
+    if (held & Qt::ShiftModifier)
+        press.modifiers |= modifier::shift;
+    if (held & Qt::ControlModifier)
+        press.modifiers |= modifier::control;
+    if (held & Qt::AltModifier)
+        press.modifiers |= modifier::option;
+    if (held & Qt::MetaModifier) // Super on X11
+        press.modifiers |= modifier::command;
+    // On X11 Qt's native scan code is the X key code.
+    const quint32 xKey = event.nativeScanCode();
+    if (xKey >= xKeyCodeOffset) {
+        if (const auto keyCode = virtualKeyCodeFromEvdev(xKey - xKeyCodeOffset)) {
+            press.keyCode = *keyCode;
+            press.characters = HotKeys::shared().characters(*keyCode);
+        }
+    }
+    return press;
+}
+
+namespace {
+
+// A modifier on its own is not a key press of a combination: the recorder waits
+// for the key that goes with it.
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Read as a window (a frame, named by its title), not as a plain panel.
+QAccessibleInterface* windowAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* window = qobject_cast<ShortcutsWindowWidget*>(object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
+bool RecorderButton::event(QEvent* event)
+{
+    if (m_recorder && m_recorder->isRecording()) {
+        // Claiming the override keeps menu and window shortcuts from firing; the
+        // press then arrives as an ordinary key press.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        // Tab would otherwise move the focus before keyPressEvent sees it.
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+                keyPressEvent(key);
+                return true;
+            }
+        }
+    }
+    return QPushButton::event(event);
+}
+
+void RecorderButton::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_recorder || !m_recorder->isRecording()) {
+        QPushButton::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (isModifierKey(event->key()))
+        return;
+    m_recorder->recordKeyEvent(keyPressFrom(*event));
+}
+
+void RecorderButton::focusOutEvent(QFocusEvent* event)
+{
+    // Another window coming to the front does not end recording; focus moving
+    // elsewhere in this window does.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        resign();
+    QPushButton::focusOutEvent(event);
+}
+
+ShortcutsWindowWidget::ShortcutsWindowWidget(Content content)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_onWillClose(std::move(content.onWillClose))
+{
+    static const bool accessibleAsWindow = [] {
+        QAccessible::installFactory(windowAccessibleFactory);
+        return true;
+    }();
+    (void)accessibleAsWindow;
+    setObjectName(QStringLiteral("shortcutsWindow"));
+    setWindowTitle(content.title);
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(12);
+    int row = 0;
+    for (const Row& entry : content.rows) {
+        auto* label = new QLabel(entry.label);
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+        grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignBaseline);
+        auto* button = new RecorderButton(*entry.recorder);
+        button->setObjectName(QStringLiteral("recorder.") + entry.name);
+        label->setObjectName(QStringLiteral("label.") + entry.name);
+        // A reader names the button by what it is for and reads what it
+        // shows (the shortcut, or "Record shortcut") as its description.
+        label->setBuddy(button);
+        button->setAccessibleName(entry.label);
+        grid->addWidget(button, row, 1, Qt::AlignLeft | Qt::AlignBaseline);
+        ++row;
+    }
+
+    auto* hint = new QLabel(content.hint);
+    hint->setObjectName(QStringLiteral("hint"));
+    hint->setAlignment(Qt::AlignHCenter);
+    hint->setWordWrap(true);
+    QFont small = hint->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    hint->setFont(small);
+    QPalette palette = hint->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+    hint->setPalette(palette);
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setSpacing(18);
+    stack->setContentsMargins(32, 24, 32, 24);
+    stack->addLayout(grid);
+    stack->setAlignment(grid, Qt::AlignHCenter);
+    stack->addWidget(hint);
+    // Fixed size: the content's own.
+    stack->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The hint wraps at the width of the rows rather than widening the window.
+    grid->activate();
+    hint->setFixedWidth(qMax(grid->sizeHint().width(), 300));
+
+    adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void ShortcutsWindowWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    writeExactTitle();
+}
+
+void ShortcutsWindowWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange)
+        writeExactTitle();
+}
+
+void ShortcutsWindowWidget::writeExactTitle()
+{
+    // Qt's xcb window writes the title into _NET_WM_NAME with " — " and the
+    // application's display name after it; the window's title is its own
+    // localised title and nothing else, so the property is written again here
+    // (WM_NAME already holds the bare title).
+    if (!testAttribute(Qt::WA_WState_Created))
+        return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    auto atom = [connection](const char* name) -> xcb_atom_t {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    };
+    const xcb_atom_t netWmName = atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = atom("UTF8_STRING");
+    if (netWmName == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
+        return;
+    const QByteArray title = windowTitle().toUtf8();
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(winId()), netWmName, utf8, 8,
+                        uint32_t(title.size()), title.constData());
+    xcb_flush(connection);
+}
+
+void ShortcutsWindowWidget::showAndActivate()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void ShortcutsWindowWidget::clearFirstResponder()
+{
+    QWidget* focused = focusWidget();
+    if (!focused)
+        return;
+    focused->clearFocus();
+    if (auto* button = qobject_cast<RecorderButton*>(focused))
+        button->resign();
+}
+
+void ShortcutsWindowWidget::closeEvent(QCloseEvent* event)
+{
+    if (const auto willClose = m_onWillClose)
+        willClose();
+    event->accept(); // hides; the window lives on
+}
+
+} // namespace linux_
+
+std::unique_ptr<ShortcutsWindow> ShortcutsWindow::create(Content content)
+{
+    return std::make_unique<linux_::ShortcutsWindowWidget>(std::move(content));
+}
+
+} // namespace velmora::platform
