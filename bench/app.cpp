@@ -569,7 +569,7 @@ int main(int argc, char** argv)
     option("--switches", switches);
     for (const char* tool : {"gst-launch-1.0", "mpg123", "trayer"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::fprintf(stderr, "bench_app: %s is not installed (deps/debian-packages.txt lists it)\n", tool);
+            std::fprintf(stderr, "bench_app: %s is not installed (deps/test.txt lists it)\n", tool);
             return 2;
         }
     }

@@ -8,6 +8,8 @@ if(NOT velmora_ts_files)
   message(FATAL_ERROR "no translations/velmora_*.ts")
 endif()
 set(velmora_qm_dir ${CMAKE_BINARY_DIR}/translations)
+# lrelease writes into an existing folder only.
+file(MAKE_DIRECTORY ${velmora_qm_dir})
 set(velmora_english_ts ${velmora_qm_dir}/velmora_en.ts)
 list(GET velmora_ts_files 0 velmora_first_ts)
 add_custom_command(OUTPUT ${velmora_english_ts}
@@ -26,6 +28,9 @@ foreach(ts IN LISTS velmora_ts_files velmora_english_ts)
     VERBATIM)
   list(APPEND velmora_qm_files ${qm})
 endforeach()
+# The catalogues are made once, by this target; every target that takes them
+# into its resources (here and in src/controls) depends on it, so that
+# generators that build each folder on its own (Unix Makefiles) find them made.
 add_custom_target(velmora_translations DEPENDS ${velmora_qm_files})
 
 # cmake --build build --target update_translations: the .ts files brought in
