@@ -169,6 +169,22 @@ TEST_F(RadioOverMpris, PauseStopsAndPlayStartsTheSameStationAgain)
     EXPECT_TRUE(connectionsBecome(2));
 }
 
+TEST_F(RadioOverMpris, PauseBeforeTheStreamAnswersClosesItsConnection)
+{
+    // The head comes late: the pause reaches a stream that has had no bytes yet.
+    QJsonObject late = Broadcaster::stream(QStringLiteral("tone-440-128.mp3"), {}, 16000, true);
+    late.insert(QStringLiteral("delayMs"), 3000);
+    ASSERT_TRUE(broadcaster.set(devinPath, late));
+    manager->playStation(devin);
+    ASSERT_TRUE(connectionsBecome(1));
+    ASSERT_EQ(broadcaster.bytesSent(devinPath), 0);
+
+    playerctl({QStringLiteral("pause")});
+    EXPECT_TRUE(shows(QStringLiteral("Stopped|Devín|") + tapToPlay));
+    EXPECT_TRUE(broadcaster.waitUntilClosed(devinPath, 2500)) << "closed before the head was due";
+    EXPECT_EQ(broadcaster.connectionCount(devinPath), 1);
+}
+
 TEST_F(RadioOverMpris, ArtworkPointsAtTheApplicationIcon)
 {
     manager->playStation(devin);

@@ -1,10 +1,11 @@
 #include "support/Broadcaster.h"
 
+#include "support/EventLoop.h"
+
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QUrlQuery>
 
 namespace velmora::test {
@@ -202,13 +203,9 @@ qint64 Broadcaster::bytesSentOnConnection(int id)
 
 bool Broadcaster::waitUntilClosed(const QString& path, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (openConnectionCount(path) > 0) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
+    // The loop runs between the looks: a client may close from it (a player
+    // that tears down a stream stopped before its first bytes does).
+    return waitUntil([&] { return openConnectionCount(path) == 0; }, timeoutMs);
 }
 
 QJsonObject Broadcaster::stream(const QString& file, const QStringList& titles, int metaint, bool paced)

@@ -60,7 +60,7 @@ public:
     // Bytes that the broadcaster's sockets have written for a path, or for one connection.
     qint64 bytesSent(const QString& path);
     qint64 bytesSentOnConnection(int id);
-    // Waits (without running the caller's event loop) until the path has no open connection.
+    // Runs the caller's event loop until the path has no open connection.
     bool waitUntilClosed(const QString& path, int timeoutMs = 10000);
 
     // Helpers for building configurations.
