@@ -4,9 +4,12 @@
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace velmora::test {
 namespace {
@@ -230,11 +233,21 @@ QJsonObject Broadcaster::nowPlaying(const QJsonValue& interpret, const QJsonValu
 
 QUrl Broadcaster::refusedUrl(const QString& path)
 {
-    // A port that was free a moment ago and has nobody listening now.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
+    // A port the kernel gave this process, bound and never listening: every
+    // connection is refused, and no other program (another test running in
+    // parallel) can be given the port while the process lives. The socket is
+    // kept open on purpose until the process ends.
+    static const quint16 port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return quint16(0);
+        return quint16(ntohs(address.sin_port));
+    }();
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
 }
 
