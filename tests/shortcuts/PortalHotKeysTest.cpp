@@ -12,6 +12,7 @@
 
 #include "AppDelegateFakes.h"
 
+#include "support/BusRoundTrip.h"
 #include "support/EventLoop.h"
 #include "support/FakePreferences.h"
 #include "support/NotificationServer.h"
@@ -122,6 +123,12 @@ protected:
         app = std::make_unique<AppDelegate>();
         app->applicationDidFinishLaunching();
     }
+    // What the program does on a later turn of its loop has reached the portal,
+    // and what the portal answered (or sent) before now has reached the program.
+    bool settled()
+    {
+        return test::nextTurn() && desktop.roundTrip() && test::nextTurn();
+    }
     bool waitForBinds(std::size_t count)
     {
         return test::waitUntil([&] { return desktop.binds().size() >= count && !keys->isBinding(); });
@@ -170,7 +177,7 @@ TEST_F(PortalShortcutsTest, BindsTheStoredCombosAtStartAndHoldsNoX11Grab)
     store(HotKeyAction::showMenu, f5);
     start();
     ASSERT_TRUE(waitForBinds(1)) << desktop.frontendLog().toStdString();
-    test::spin(200);
+    ASSERT_TRUE(settled());
 
     // One session, one bind with both shortcuts.
     EXPECT_EQ(desktop.sessionsCreated(), 1);
@@ -200,7 +207,8 @@ TEST_F(PortalShortcutsTest, BindsTheStoredCombosAtStartAndHoldsNoX11Grab)
 TEST_F(PortalShortcutsTest, WithoutStoredCombosNothingIsBound)
 {
     start();
-    test::spin(300);
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(keys->isBinding());
     EXPECT_EQ(desktop.sessionsCreated(), 0);
     EXPECT_TRUE(desktop.binds().empty());
 }
@@ -217,7 +225,7 @@ TEST_F(PortalShortcutsTest, ActivatedTogglesTheRadioAndOpensTheMenu)
     ASSERT_TRUE(test::waitUntil([&] { return playing(); }));
     desktop.press(QStringLiteral("togglePlayback"));
     ASSERT_TRUE(test::waitUntil([&] { return !playing(); }));
-    test::spin(100);
+    ASSERT_TRUE(settled()); // the Deactivated after it
     EXPECT_FALSE(playing());
 
     desktop.press(QStringLiteral("showMenu"));
@@ -225,14 +233,14 @@ TEST_F(PortalShortcutsTest, ActivatedTogglesTheRadioAndOpensTheMenu)
 
     // Ids that are not ours do nothing.
     desktop.press(QStringLiteral("quit"));
-    test::spin(200);
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(playing());
     EXPECT_EQ(statusBar.last->clicks, 1);
 
     // While the menu is open the presses are ignored, and the shortcuts stay bound.
     app->menubar().menuWillOpen();
     desktop.press(QStringLiteral("togglePlayback"));
-    test::spin(300);
+    ASSERT_TRUE(settled());
     EXPECT_FALSE(playing());
     app->menubar().menuDidClose();
     EXPECT_EQ(desktop.binds().size(), 1u);
@@ -277,7 +285,7 @@ TEST_F(PortalShortcutsTest, ReRecordingBindsAgainAndClearingUnbinds)
     // Nothing left: the session is closed and nothing is bound anew.
     ASSERT_TRUE(record(HotKeyAction::showMenu, std::nullopt));
     EXPECT_TRUE(test::waitUntil([&] { return desktop.openSessions().isEmpty(); }));
-    test::spin(200);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(desktop.binds().size(), 4u);
     EXPECT_TRUE(keys->sessionHandle().isEmpty());
     EXPECT_EQ(alert.beeps, 0);
@@ -325,7 +333,7 @@ TEST_F(PortalShortcutsTest, AStoredComboTheDesktopRefusesAtStartIsOffForThisRunA
     EXPECT_TRUE(app->menubar().stopItem().keyEquivalent().isEmpty());
     EXPECT_EQ(stored(HotKeyAction::togglePlayback), QJsonValue(HotKeyCenter::dictionaryFromCombo(ctrlAltP)));
     EXPECT_EQ(alert.beeps, 0);
-    test::spin(200);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(desktop.binds().size(), 1u); // not asked again before the next start
 }
 
@@ -360,7 +368,9 @@ TEST_F(PortalShortcutsTest, WhenThePortalGoesTheHotKeysAreOff)
     LogCapture log;
     desktop.stopFrontend();
     ASSERT_TRUE(test::waitUntil([&] { return keys->isOff(); }));
-    test::spin(200);
+    // The bus has told of the frontend's end and failed what was sent to it.
+    ASSERT_TRUE(test::roundTrip(desktop.clientBus()));
+    ASSERT_TRUE(test::nextTurn());
     EXPECT_EQ(LogCapture::count(QStringLiteral("Global shortcuts are off")), 1) << LogCapture::lines.join('\n').toStdString();
 
     // A new combo cannot be had.
@@ -460,9 +470,12 @@ TEST(PortalRequestTest, AnswersBeforeTheReplyAndObjectPathHandlesAreTaken)
                         QStringLiteral("togglePlayback"));
         QDBusConnection stranger = QDBusConnection::connectToBus(bus.address(), QStringLiteral("portal-stranger"));
         portal.activate(stranger, portal.session, QStringLiteral("togglePlayback"));
+        // The bus has routed the stranger's signal once it answers the stranger;
+        // it reaches the program before the bus's answer to the program does.
+        ASSERT_TRUE(test::roundTrip(stranger));
         portal.activate(connection, portal.session, QStringLiteral("togglePlayback"));
         ASSERT_TRUE(test::waitUntil([&] { return !presses.empty(); }));
-        test::spin(200);
+        ASSERT_TRUE(test::roundTrip(client));
         EXPECT_EQ(presses, std::vector<HotKeyAction>{HotKeyAction::togglePlayback});
         HotKeys::install(nullptr);
     }

@@ -1,5 +1,6 @@
 #include "support/PortalDesktop.h"
 
+#include "support/BusRoundTrip.h"
 #include "support/EventLoop.h"
 
 #include <QDBusConnectionInterface>
@@ -220,6 +221,16 @@ void PortalDesktop::stopFrontend()
         m_frontend.kill();
         m_frontend.waitForFinished(5000);
     }
+}
+
+bool PortalDesktop::roundTrip() const
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                                      QLatin1String(portalPath),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.freedesktop.portal.GlobalShortcuts") << QStringLiteral("version");
+    return test::roundTrip(m_bus.connection(), get);
 }
 
 int PortalDesktop::sessionsCreated() const { return m_backend ? m_backend->created : 0; }

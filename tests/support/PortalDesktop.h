@@ -64,6 +64,10 @@ public:
     // The user pressed and released the shortcut with this id (Activated, then
     // Deactivated) in the session that bound it last.
     void press(const QString& id);
+    // A call to the frontend, answered from its main loop: the frontend has then
+    // handled every message this bus sent it before (presses, requests) and
+    // what it sent back because of them has been delivered here.
+    bool roundTrip() const;
     // Stops the frontend, as when the portal goes away.
     void stopFrontend();
     QString frontendLog() const;
