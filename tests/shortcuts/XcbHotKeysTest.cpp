@@ -25,6 +25,7 @@ using platform::linux_::XcbHotKeys;
 // X key codes of the US layout on an evdev server, and the usual modifier bits.
 constexpr quint8 xKeyP = 33;
 constexpr quint8 xKeyQ = 24;
+constexpr quint8 xKeyS = 39;
 constexpr quint16 xControl = XCB_MOD_MASK_CONTROL;
 constexpr quint16 xAlt = XCB_MOD_MASK_1;
 constexpr quint16 xLock = XCB_MOD_MASK_LOCK;
@@ -69,6 +70,21 @@ public:
         return ok;
     }
 
+    // Waits for a press of a key that this client grabbed.
+    bool waitForPress(quint8 key)
+    {
+        bool pressed = false;
+        return test::waitUntil([&] {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                if ((event->response_type & 0x7f) == XCB_KEY_PRESS
+                    && reinterpret_cast<xcb_key_press_event_t*>(event)->detail == key)
+                    pressed = true;
+                std::free(event);
+            }
+            return pressed;
+        }, 5000);
+    }
+
 private:
     xcb_connection_t* m_connection;
     xcb_window_t m_root = 0;
@@ -85,6 +101,9 @@ protected:
         scoped = std::make_unique<ScopedService<HotKeys>>(*keys);
         center.onHotKey = [this](HotKeyAction action) { pressed.push_back(action); };
         center.loadAndRegister();
+        // Whatever the locks, the witness key reaches the witness.
+        witness = std::make_unique<OtherClient>();
+        ASSERT_TRUE(witness->grab(xKeyS, XCB_MOD_MASK_ANY));
     }
 
     // Types the keys and waits until the X server has delivered what it will.
@@ -94,8 +113,19 @@ protected:
         EXPECT_TRUE(xdotool({QStringLiteral("key"), keysToType}));
         if (expectPress)
             test::waitUntil([this] { return !pressed.empty(); }, 5000);
-        test::spin(300); // a (second) delivery would have come by now
+        EXPECT_TRUE(delivered());
         return pressed;
+    }
+
+    // The X server sends events in the order they happen: once a key typed now
+    // has reached another client, every event before it has been written to
+    // our connection, and the next turn of the loop reads them.
+    bool delivered()
+    {
+        if (!xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+s")}) || !witness->waitForPress(xKeyS))
+            return false;
+        QCoreApplication::processEvents();
+        return test::nextTurn();
     }
 
     test::FakePreferences prefs;
@@ -103,6 +133,7 @@ protected:
     std::unique_ptr<ScopedService<HotKeys>> scoped;
     HotKeyCenter center;
     std::vector<HotKeyAction> pressed;
+    std::unique_ptr<OtherClient> witness;
 };
 
 TEST_F(XcbHotKeysTest, RegisteredComboPressedOnceReachesOnHotKeyOnce)
@@ -123,9 +154,11 @@ TEST_F(XcbHotKeysTest, HoldingTheComboFiresOnceAndLeavesTheKeyboardFree)
     ASSERT_TRUE(test::waitUntil([this] { return !pressed.empty(); }, 5000));
     // While the keys are still down, the menu the press opens can grab the keyboard.
     EXPECT_TRUE(menu.canGrabKeyboard());
-    test::spin(1200); // past the server's auto-repeat delay
+    // Held on purpose past the server's auto-repeat delay (660 ms): the time
+    // itself is what the test makes.
+    test::spin(1200);
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+p")}));
-    test::spin(200);
+    ASSERT_TRUE(delivered());
     EXPECT_EQ(pressed, std::vector<HotKeyAction>{HotKeyAction::showMenu});
 
     // Released and pressed again: a new press.
