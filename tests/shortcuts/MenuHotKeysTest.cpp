@@ -17,6 +17,7 @@
 #include "support/FakeRemoteCommandCenter.h"
 #include "support/FakeScheduler.h"
 #include "support/FakeWorkspace.h"
+#include "support/XClient.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -33,12 +34,7 @@ using platform::linux_::PopupMenu;
 using platform::linux_::TrayStatusItem;
 using platform::linux_::XcbHotKeys;
 
-bool xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+using test::xdotool;
 
 class MenuHotKeysTest : public ::testing::Test {
 protected:
@@ -67,6 +63,12 @@ protected:
 
     bool menuOpen() const { return tray->popup() && tray->popup()->isVisible(); }
     bool playing() const { return app->stationManager().player().isPlaying(); }
+    // The open menu is on the screen and the global hot keys have let their keys
+    // go: keys go to the menu from now on.
+    bool menuHasTheKeyboard() const
+    {
+        return menuOpen() && tray->popup()->windowHandle()->isExposed() && app->hotKeys().isSuspended();
+    }
 
     test::FakePreferences prefs;
     test::FakeScheduler scheduler;
@@ -96,20 +98,19 @@ TEST_F(MenuHotKeysTest, ShowMenuKeyOpensTheMenuAndItsRowsTakeTheCombos)
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("p")}));
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt")}));
     ASSERT_TRUE(test::waitUntil([this] { return !menuOpen(); }, 5000));
-    test::spin(200);
     EXPECT_TRUE(playing());
-    EXPECT_EQ(media.last().starts.size(), 1);
     EXPECT_FALSE(app->hotKeys().isSuspended());
 
-    // Menu closed: the global hot key again.
+    // Menu closed: the global hot key again. Its press comes after whatever the
+    // menu's press could still cause, so one start so far means one toggle.
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+p")}));
     ASSERT_TRUE(test::waitUntil([this] { return !playing(); }, 5000));
+    EXPECT_EQ(media.last().starts.size(), 1);
     EXPECT_FALSE(menuOpen());
 
     // The show-menu combo in the open menu only closes it.
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}));
-    ASSERT_TRUE(test::waitUntil([this] { return menuOpen(); }));
-    test::spin(200);
+    ASSERT_TRUE(test::waitUntil([this] { return menuHasTheKeyboard(); }));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}));
     ASSERT_TRUE(test::waitUntil([this] { return !menuOpen(); }, 5000));
     EXPECT_FALSE(playing());
@@ -119,7 +120,8 @@ TEST_F(MenuHotKeysTest, HoldingTheShowMenuComboKeepsTheMenuOpen)
 {
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+o")}));
     ASSERT_TRUE(test::waitUntil([this] { return menuOpen(); }));
-    test::spin(1500); // past the server's auto-repeat delay: repeats reach the menu
+    // Held on purpose past the server's auto-repeat delay (660 ms): repeats reach the menu.
+    test::spin(1500);
     const bool stayedOpen = menuOpen();
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+o")}));
     EXPECT_TRUE(stayedOpen);
@@ -137,22 +139,24 @@ TEST_F(MenuHotKeysTest, HoldingTheShowMenuComboKeepsTheMenuOpen)
 TEST_F(MenuHotKeysTest, HoldingTheToggleComboInTheMenuTogglesOnce)
 {
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}));
-    ASSERT_TRUE(test::waitUntil([this] { return menuOpen(); }));
-    test::spin(200);
+    ASSERT_TRUE(test::waitUntil([this] { return menuHasTheKeyboard(); }));
 
     // The menu's row takes the press; its repeats, after the menu has closed and
     // the hot keys are back, must not toggle again.
     ASSERT_TRUE(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+p")}));
     ASSERT_TRUE(test::waitUntil([this] { return !menuOpen(); }, 5000));
-    test::spin(1500);
+    test::spin(1500); // held on purpose past the auto-repeat delay, as above
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+p")}));
-    test::spin(300);
     EXPECT_TRUE(playing());
-    EXPECT_EQ(media.last().starts.size(), 1);
+    // The hot keys tell a repeat from a new press by polling the key every 25 ms
+    // of real time; a person never presses again that fast, so neither does the test.
+    test::spin(100);
 
-    // Released: the next press is a new one.
+    // Released: the next press is a new one. It comes after every repeat of
+    // the held one, so one start until it means the repeats toggled nothing.
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+p")}));
     EXPECT_TRUE(test::waitUntil([this] { return !playing(); }, 5000));
+    EXPECT_EQ(media.last().starts.size(), 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "support/EventLoop.h"
 #include "support/FakePreferences.h"
+#include "support/XClient.h"
 
 #include <QProcess>
 
@@ -25,7 +26,6 @@ using platform::linux_::XcbHotKeys;
 // X key codes of the US layout on an evdev server, and the usual modifier bits.
 constexpr quint8 xKeyP = 33;
 constexpr quint8 xKeyQ = 24;
-constexpr quint8 xKeyS = 39;
 constexpr quint16 xControl = XCB_MOD_MASK_CONTROL;
 constexpr quint16 xAlt = XCB_MOD_MASK_1;
 constexpr quint16 xLock = XCB_MOD_MASK_LOCK;
@@ -33,62 +33,9 @@ constexpr quint16 xLock = XCB_MOD_MASK_LOCK;
 const KeyCombo ctrlAltP{35, modifier::control | modifier::option, QStringLiteral("p")};
 const KeyCombo ctrlAltQ{12, modifier::control | modifier::option, QStringLiteral("q")};
 
-bool xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
+using test::xdotool;
 // Another X client: what a second application grabbing keys looks like.
-class OtherClient {
-public:
-    OtherClient() : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-    ~OtherClient() { xcb_disconnect(m_connection); }
-    bool grab(quint8 key, quint16 modifiers)
-    {
-        auto cookie = xcb_grab_key_checked(m_connection, 0, m_root, modifiers, key, XCB_GRAB_MODE_ASYNC,
-                                           XCB_GRAB_MODE_ASYNC);
-        xcb_generic_error_t* error = xcb_request_check(m_connection, cookie);
-        std::free(error);
-        return !error;
-    }
-
-    // Whether this client could take the whole keyboard now (as a menu does).
-    bool canGrabKeyboard()
-    {
-        auto cookie = xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                        XCB_GRAB_MODE_ASYNC);
-        xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(m_connection, cookie, nullptr);
-        const bool ok = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(reply);
-        xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
-        xcb_flush(m_connection);
-        return ok;
-    }
-
-    // Waits for a press of a key that this client grabbed.
-    bool waitForPress(quint8 key)
-    {
-        bool pressed = false;
-        return test::waitUntil([&] {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-                if ((event->response_type & 0x7f) == XCB_KEY_PRESS
-                    && reinterpret_cast<xcb_key_press_event_t*>(event)->detail == key)
-                    pressed = true;
-                std::free(event);
-            }
-            return pressed;
-        }, 5000);
-    }
-
-private:
-    xcb_connection_t* m_connection;
-    xcb_window_t m_root = 0;
-};
+using OtherClient = test::XClient;
 
 class XcbHotKeysTest : public ::testing::Test {
 protected:
@@ -102,8 +49,8 @@ protected:
         center.onHotKey = [this](HotKeyAction action) { pressed.push_back(action); };
         center.loadAndRegister();
         // Whatever the locks, the witness key reaches the witness.
-        witness = std::make_unique<OtherClient>();
-        ASSERT_TRUE(witness->grab(xKeyS, XCB_MOD_MASK_ANY));
+        witness = std::make_unique<test::KeyWitness>();
+        ASSERT_TRUE(witness->isReady());
     }
 
     // Types the keys and waits until the X server has delivered what it will.
@@ -113,19 +60,8 @@ protected:
         EXPECT_TRUE(xdotool({QStringLiteral("key"), keysToType}));
         if (expectPress)
             test::waitUntil([this] { return !pressed.empty(); }, 5000);
-        EXPECT_TRUE(delivered());
+        EXPECT_TRUE(witness->delivered());
         return pressed;
-    }
-
-    // The X server sends events in the order they happen: once a key typed now
-    // has reached another client, every event before it has been written to
-    // our connection, and the next turn of the loop reads them.
-    bool delivered()
-    {
-        if (!xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+s")}) || !witness->waitForPress(xKeyS))
-            return false;
-        QCoreApplication::processEvents();
-        return test::nextTurn();
     }
 
     test::FakePreferences prefs;
@@ -133,7 +69,7 @@ protected:
     std::unique_ptr<ScopedService<HotKeys>> scoped;
     HotKeyCenter center;
     std::vector<HotKeyAction> pressed;
-    std::unique_ptr<OtherClient> witness;
+    std::unique_ptr<test::KeyWitness> witness;
 };
 
 TEST_F(XcbHotKeysTest, RegisteredComboPressedOnceReachesOnHotKeyOnce)
@@ -158,7 +94,7 @@ TEST_F(XcbHotKeysTest, HoldingTheComboFiresOnceAndLeavesTheKeyboardFree)
     // itself is what the test makes.
     test::spin(1200);
     ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt+p")}));
-    ASSERT_TRUE(delivered());
+    ASSERT_TRUE(witness->delivered());
     EXPECT_EQ(pressed, std::vector<HotKeyAction>{HotKeyAction::showMenu});
 
     // Released and pressed again: a new press.
