@@ -7,6 +7,7 @@
 #include "support/EventLoop.h"
 #include "support/FakeAlertSound.h"
 #include "support/FakePreferences.h"
+#include "support/XClient.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,12 +29,7 @@ using platform::HotKeys;
 using platform::ScopedService;
 using platform::linux_::XcbHotKeys;
 
-bool xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+using test::xdotool;
 
 class ShortcutsWindowTest : public ::testing::Test {
 protected:
@@ -56,6 +52,8 @@ protected:
         toggle = window->findChild<QPushButton*>(QStringLiteral("recorder.togglePlayback"));
         open = window->findChild<QPushButton*>(QStringLiteral("recorder.showMenu"));
         ASSERT_TRUE(toggle && open);
+        witness = std::make_unique<test::KeyWitness>();
+        ASSERT_TRUE(witness->isReady());
     }
 
     void TearDown() override
@@ -82,11 +80,14 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return controller->recorder(action).isRecording(); }));
     }
 
-    // Types keys into the window and lets it handle them.
+    // Types keys into the window and lets it handle them: the witness has its
+    // key typed afterwards once the hot keys' connection was sent all of these,
+    // and Qt has handled what the window was sent before a later mark.
     void type(const QString& keysToType)
     {
         ASSERT_TRUE(xdotool({QStringLiteral("key"), keysToType}));
-        test::spin(250);
+        ASSERT_TRUE(witness->delivered()) << keysToType.toStdString();
+        ASSERT_TRUE(test::QtXEvents().handled(xcb_window_t(window->winId())));
     }
 
     bool recording() const
@@ -99,6 +100,8 @@ protected:
     {
         const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/artifacts");
         QDir().mkpath(dir);
+        // Painted and on the server before the server is asked for the pixels.
+        window->repaint();
         const QPixmap shot = window->screen()->grabWindow(window->winId());
         EXPECT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(dir + QLatin1Char('/') + name));
@@ -114,6 +117,7 @@ protected:
     QWidget* window = nullptr;
     QPushButton* toggle = nullptr;
     QPushButton* open = nullptr;
+    std::unique_ptr<test::KeyWitness> witness;
 };
 
 TEST_F(ShortcutsWindowTest, RecordsReplacesAndClearsWithTheKeyboard)
@@ -206,7 +210,10 @@ TEST_F(ShortcutsWindowTest, PressingTheRecordersOwnHotKeyEndsRecordingWithoutTog
     EXPECT_TRUE(pressed.empty());
     EXPECT_EQ(alert.beeps, 0);
 
-    // Not recording: the hot key works as usual.
+    // Not recording: the hot key works as usual. The hot keys tell a repeat
+    // from a new press by polling the key every 25 ms of real time; a person
+    // never presses again that fast, so neither does the test.
+    test::spin(100);
     type(QStringLiteral("ctrl+alt+p"));
     EXPECT_EQ(pressed, std::vector<HotKeyAction>{HotKeyAction::togglePlayback});
 }

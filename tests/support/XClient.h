@@ -4,6 +4,7 @@
 // grabs keys looks like), and xdotool, which types on that server.
 #include "support/EventLoop.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
@@ -70,9 +71,67 @@ public:
             5000);
     }
 
+    // Sets a property of the tests' own on another client's window: that
+    // client hears of it (PropertyNotify) after every event sent to it before.
+    bool touch(xcb_window_t window)
+    {
+        xcb_atom_t atom = markAtom();
+        const char value = 1;
+        auto cookie = xcb_change_property_checked(m_connection, XCB_PROP_MODE_REPLACE, window, atom, XCB_ATOM_CARDINAL,
+                                                  8, 1, &value);
+        xcb_generic_error_t* error = xcb_request_check(m_connection, cookie);
+        std::free(error);
+        return atom != XCB_ATOM_NONE && !error;
+    }
+    xcb_atom_t markAtom()
+    {
+        static constexpr char name[] = "_VELMORA_TEST_MARK";
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
 private:
     xcb_connection_t* m_connection;
     xcb_window_t m_root = 0;
+};
+
+// Qt's own X connection has read and handled every event that the X server
+// sent this application before now: a property of one of its windows changes
+// and the loop runs until Qt reports the change.
+class QtXEvents : public QAbstractNativeEventFilter {
+public:
+    QtXEvents() { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~QtXEvents() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    bool handled(xcb_window_t window)
+    {
+        m_window = window;
+        m_atom = m_client.markAtom();
+        m_seen = false;
+        if (!m_client.touch(window) || !waitUntil([this] { return m_seen; }, 5000))
+            return false;
+        return nextTurn(); // the window-system events Qt made of the earlier ones
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (notify->window == m_window && notify->atom == m_atom)
+                m_seen = true;
+        }
+        return false;
+    }
+
+private:
+    XClient m_client;
+    xcb_window_t m_window = 0;
+    xcb_atom_t m_atom = 0;
+    bool m_seen = false;
 };
 
 // The X server sends events in the order they happen: once a key typed now has
