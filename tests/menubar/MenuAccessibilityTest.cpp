@@ -93,9 +93,8 @@ protected:
     void SetUp() override
     {
         MenuOnDisplay::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
-        QCursor::setPos(420, 60);
         ASSERT_TRUE(bus.start()) << bus.error().toStdString();
     }
 

@@ -42,13 +42,6 @@ QString artifactsDir()
     return dir;
 }
 
-bool xdotool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    return p.waitForFinished(10000) && p.exitCode() == 0;
-}
-
 double luminance(const QColor& c)
 {
     auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
@@ -87,7 +80,7 @@ struct Shot {
 
 Shot grab(const QRect& area)
 {
-    spin(200); // let the server draw
+    EXPECT_TRUE(paintShownWindows());
     QScreen* screen = QGuiApplication::primaryScreen();
     const QPixmap pixmap = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     return {pixmap.toImage().convertToFormat(QImage::Format_RGB32), area, pixmap.devicePixelRatio()};
@@ -206,15 +199,7 @@ void expectFlagsInColour(const Shot& shot, const PopupMenu& popup)
 
 class MenuLook : public MenuOnDisplay {
 protected:
-    void SetUp() override
-    {
-        MenuOnDisplay::SetUp();
-        if (IsSkipped())
-            return;
-        xdotool({QStringLiteral("keyup"), QStringLiteral("Alt_L")});
-        QCursor::setPos(200, 40);
-        spin(50);
-    }
+    MenuLook() : MenuOnDisplay({200, 40}) {}
 
     // One round on the palette in force: the menu plain, with the stop row
     // highlighted, with nothing playing (the song row disabled) and the

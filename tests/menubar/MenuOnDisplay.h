@@ -8,30 +8,74 @@
 #include "platform/linux/tray/PopupMenu.h"
 #include "platform/linux/tray/TrayStatusItem.h"
 #include "support/EventLoop.h"
+#include "support/XClient.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSet>
 #include <QWindow>
 
 #include <stdexcept>
 
 namespace velmora::test {
 
-// Derived fixtures call SetUp() first and return when IsSkipped().
+// Derived fixtures call SetUp() first and return when IsSkipped() or
+// HasFatalFailure(). The pointer starts where the menu is to open (the tray
+// item's place when there is no tray), and no Alt is held from an earlier test
+// (Alt swaps in the alternates): both as the X server has them.
 class MenuOnDisplay : public ::testing::Test {
 protected:
+    explicit MenuOnDisplay(QPoint pointer = {420, 60}) : m_pointer(pointer) {}
+
     void SetUp() override
     {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             GTEST_SKIP() << "needs a display";
         platform::Strings::setLanguage(QStringLiteral("en"));
         prefs.setString(QStringLiteral("streamQuality"), QStringLiteral("high"));
+        ASSERT_TRUE(xdotool({QStringLiteral("keyup"), QStringLiteral("Alt_L")}));
+        QCursor::setPos(m_pointer);
+        ASSERT_TRUE(waitUntil([&] {
+            return QCursor::pos() == m_pointer && !(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
+        }, 5000));
     }
     void TearDown() override { platform::Strings::setLanguage(QString()); }
 
     FakePreferences prefs;
+
+private:
+    QPoint m_pointer;
 };
+
+// Paints every shown window anew and waits until Qt has painted it and sent
+// the pixels to the X server, where a screenshot (a request on the same
+// connection, so answered after them) finds them.
+inline bool paintShownWindows()
+{
+    struct Painted : QObject {
+        QSet<QObject*> waiting;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                waiting.remove(watched);
+            return false;
+        }
+    } painted;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed()) {
+            painted.waiting.insert(widget);
+            widget->installEventFilter(&painted);
+            widget->update();
+        }
+    }
+    const bool done = waitUntil([&] { return painted.waiting.isEmpty(); }, 5000);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        widget->removeEventFilter(&painted);
+    return done && nextTurn();
+}
 
 // Clicks the tray item and waits until its popup is shown and exposed.
 inline platform::linux_::PopupMenu& openTrayMenu(Menubar& menubar)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QCursor>
@@ -57,13 +59,6 @@ const ShownRow* rowNamed(const QList<ShownRow>& rows, const QString& name)
     return nullptr;
 }
 
-bool xdotool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    return p.waitForFinished(10000) && p.exitCode() == 0;
-}
-
 QString artifactsDir()
 {
     const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/artifacts");
@@ -73,7 +68,7 @@ QString artifactsDir()
 
 void screenshot(const PopupMenu& popup, const QString& name)
 {
-    spin(150); // let the server draw
+    EXPECT_TRUE(paintShownWindows());
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = popup.frameGeometry().adjusted(-8, -8, 8, 8);
     const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
@@ -92,20 +87,11 @@ public:
 
 class MenuRendering : public MenuOnDisplay {
 protected:
-    void SetUp() override
-    {
-        MenuOnDisplay::SetUp();
-        if (IsSkipped())
-            return;
-        xdotool({QStringLiteral("keyup"), QStringLiteral("Alt_L")});
-        QCursor::setPos(420, 60);
-        spin(50);
-    }
-
     PopupMenu& openMenu(Menubar& menubar)
     {
         PopupMenu& popup = openTrayMenu(menubar);
-        spin(100);
+        // Keys typed from now on go to the menu.
+        EXPECT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == popup.windowHandle(); }, 5000));
         return popup;
     }
 };
@@ -232,7 +218,13 @@ TEST_F(MenuRendering, HiddenRowsAnswerTheirKeysAndThePointerChooses)
     // A plain p is not the combo: the menu stays open.
     popup = &openMenu(menubar);
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("p")}));
-    spin(200);
+    // Down, typed after it, reaches the menu after it: p was handled by then.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down")}));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<ShownRow> shown = shownRows(*popup);
+        return std::any_of(shown.begin(), shown.end(), [](const ShownRow& r) { return r.widget->isHighlighted(); });
+    }, 5000));
+    ASSERT_TRUE(nextTurn());
     EXPECT_TRUE(popup->isVisible());
 
     // Move onto Vltava and click.
@@ -272,7 +264,7 @@ TEST_F(MenuRendering, RepeatOfAHeldComboDoesNotRunItsRow)
         send(QEvent::KeyRelease, time, scanCodeP);
         send(QEvent::KeyPress, time, scanCodeP);
     }
-    spin(50);
+    ASSERT_TRUE(nextTurn()); // what a choice would run on a later turn
     EXPECT_TRUE(popup.isVisible()) << "repeats are no new choice";
     EXPECT_TRUE(delegate.calls.isEmpty());
 
@@ -304,7 +296,7 @@ TEST_F(MenuRendering, ChangingWidthKeepsTheMenuOnScreen)
     for (const Case& c : {Case{"left", screen.left() + 40}, Case{"right edge", screen.right() - 60}}) {
         SCOPED_TRACE(c.name);
         QCursor::setPos(c.anchorX, 60);
-        spin(50);
+        ASSERT_TRUE(waitUntil([&] { return QCursor::pos() == QPoint(c.anchorX, 60); }, 5000));
         Menubar menubar;
         menubar.setPlayingStation(station("jazz"));
         menubar.setSongRow(Label::ofSong(song("Vivoz", "Hi")));

@@ -429,8 +429,7 @@ TEST_F(MenubarModel, NotificationToggleRunsLaterAndTakesTheAnswer)
     menubar.notifySongsItem().setState(true);
     menubar.notifySongsItem().perform();
     EXPECT_TRUE(menubar.notifySongsItem().state()) << "the command returns before the task runs";
-    spin(50);
-    EXPECT_FALSE(menubar.notifySongsItem().state());
+    EXPECT_TRUE(waitUntil([&] { return !menubar.notifySongsItem().state(); }, 5000));
 
     RecordingDelegate delegate;
     menubar.setDelegate(&delegate);
