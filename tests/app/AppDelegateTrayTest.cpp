@@ -1,10 +1,13 @@
 // The real `velmora` program in a desktop session with an X tray host
 // (trayer): its icon goes into the tray, a click opens the menu, a second
 // start leaves, and Quit from the menu ends it.
+#include "support/BusRoundTrip.h"
 #include "support/EventLoop.h"
+#include "support/XClient.h"
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -90,7 +93,8 @@ protected:
                             .isEmpty();
             },
             10000));
-        spin(300); // the tray manager selection is taken after the window exists
+        // The tray manager selection is taken after the window exists.
+        ASSERT_TRUE(waitUntil([] { return XClient().selectionOwned("_NET_SYSTEM_TRAY_S0"); }, 10000));
     }
     void TearDown() override
     {
@@ -153,13 +157,26 @@ TEST_F(TrayApplication, WithoutATrayItKeepsRunningAndLogsOnce)
 {
     trayer.terminate();
     ASSERT_TRUE(trayer.waitForFinished(5000));
-    spin(300);
+    ASSERT_TRUE(waitUntil([] { return !XClient().selectionOwned("_NET_SYSTEM_TRAY_S0"); }, 5000));
     velmora.setProcessChannelMode(QProcess::MergedChannels);
     velmora.start(binary, {});
     ASSERT_TRUE(velmora.waitForStarted(5000));
-    spin(1500);
+    // Started: its MPRIS player answers from the main loop, after the start
+    // has logged what it found.
+    QString output;
+    ASSERT_TRUE(waitUntil([&] {
+        output += QString::fromUtf8(velmora.readAll());
+        return output.contains(QStringLiteral("No system tray"))
+               && QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                   QStringLiteral("org.mpris.MediaPlayer2.velmora"));
+    }, 15000)) << output.toStdString();
+    QDBusMessage identity = QDBusMessage::createMethodCall(
+        QStringLiteral("org.mpris.MediaPlayer2.velmora"), QStringLiteral("/org/mpris/MediaPlayer2"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    identity << QStringLiteral("org.mpris.MediaPlayer2") << QStringLiteral("Identity");
+    ASSERT_TRUE(roundTrip(QDBusConnection::sessionBus(), identity));
     EXPECT_EQ(velmora.state(), QProcess::Running);
-    const QString output = QString::fromUtf8(velmora.readAll());
+    output += QString::fromUtf8(velmora.readAll());
     EXPECT_EQ(output.count(QStringLiteral("No system tray")), 1) << output.toStdString();
 
     // A tray that starts later gets the icon.

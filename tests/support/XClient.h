@@ -5,6 +5,7 @@
 #include "support/EventLoop.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
@@ -83,6 +84,22 @@ public:
         std::free(error);
         return atom != XCB_ATOM_NONE && !error;
     }
+    // Whether some client owns the selection of this name (a tray manager owns
+    // _NET_SYSTEM_TRAY_S0).
+    bool selectionOwned(const QByteArray& name)
+    {
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, quint16(name.size()), name.constData()), nullptr);
+        if (!atom)
+            return false;
+        xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, atom->atom), nullptr);
+        const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
+        std::free(owner);
+        std::free(atom);
+        return owned;
+    }
+
     xcb_atom_t markAtom()
     {
         static constexpr char name[] = "_VELMORA_TEST_MARK";
