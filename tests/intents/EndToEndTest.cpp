@@ -300,7 +300,8 @@ TEST_F(EndToEndTest, HostileTextsFromTheNetworkAndTheBusLeaveVelmoraAnswering)
     // The next poll, 30 seconds on, compares the new song with the one shown.
     ASSERT_TRUE(test::waitUntil([&] { return broadcaster.connectionCount(record) >= 2; }, 45000));
     ASSERT_TRUE(broadcaster.waitUntilClosed(record));
-    test::spin(500);
+    // The record was handed to Velmora's loop before its connection closed, and
+    // this call reaches that loop after it.
     const QDBusMessage after = bus.call(QStringLiteral("SuggestedEntities"), {QStringLiteral("StationEntity")}, 10000);
     EXPECT_EQ(after.type(), QDBusMessage::ReplyMessage) << after.errorMessage().toStdString();
     EXPECT_EQ(bus.status(), QStringLiteral("Playing"));

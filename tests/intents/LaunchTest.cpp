@@ -5,6 +5,7 @@
 #include "intents/RecordingIntents.h"
 #include "platform/Intents.h"
 #include "platform/linux/bus/DBusIntentService.h"
+#include "support/BusRoundTrip.h"
 #include "support/EventLoop.h"
 #include "support/FakePreferences.h"
 
@@ -71,7 +72,13 @@ TEST_F(LaunchTest, RequestsDuringLaunchWaitForItsEnd)
     QDBusPendingCall unknown = call(QStringLiteral("Perform"), {QStringLiteral("RewindIntent"), QVariantMap{}});
     QDBusPendingCall stations = call(QStringLiteral("EntitiesMatching"), {QStringLiteral("StationEntity"),
                                                                           QStringLiteral("jazz")});
-    test::spin(500);
+    // The bus hands the calls to the service before it answers the caller, the
+    // service takes them on its loop before it sees the bus's answer, and any
+    // answer of the service reaches the caller before the bus's next one.
+    ASSERT_TRUE(test::roundTrip(*desktop));
+    ASSERT_TRUE(test::roundTrip(*app));
+    ASSERT_TRUE(test::roundTrip(*app));
+    ASSERT_TRUE(test::roundTrip(*desktop));
     EXPECT_FALSE(toggle.isFinished());
     EXPECT_FALSE(phrase.isFinished());
     EXPECT_FALSE(unknown.isFinished());

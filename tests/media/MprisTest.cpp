@@ -197,8 +197,9 @@ TEST_F(Mpris, MethodsReachTheHandlers)
     for (const auto& c : cases) {
         ran.clear();
         playerctl({QString::fromUtf8(c.verb)});
-        EXPECT_TRUE(test::waitUntil([&] { return !ran.isEmpty(); })) << c.verb;
-        test::spin(50);
+        // playerctl has had its answer, so the call was handled; what the
+        // handler left for later has run after the next turn.
+        ASSERT_TRUE(test::nextTurn());
         EXPECT_EQ(ran, QList<Command>{c.runs}) << c.verb;
     }
 
@@ -211,7 +212,7 @@ TEST_F(Mpris, MethodsReachTheHandlers)
     ran.clear();
     EXPECT_EQ(callPlayer("Next"), 0);
     EXPECT_EQ(callPlayer("Previous"), 0);
-    test::spin(100);
+    ASSERT_TRUE(test::nextTurn()); // answered, and what was left for later has run
     EXPECT_TRUE(ran.isEmpty());
 }
 

@@ -141,7 +141,9 @@ TEST_F(RadioOverMpris, PlayWhilePlayingAndNextOrPreviousChangeNothing)
     EXPECT_NE(test::playerctlRun({QStringLiteral("previous")}).exitCode, 0);
     EXPECT_EQ(test::callPlayer("Next"), 0);
     EXPECT_EQ(test::callPlayer("Previous"), 0);
-    test::spin(500);
+    // Every call was answered, so handled; a restart would have torn the old
+    // stream down (it has its first bytes: at once) on the turn after.
+    ASSERT_TRUE(test::nextTurn());
     EXPECT_EQ(nowPlayingLine(), QStringLiteral("Playing|Devín|") + notAvailable);
     EXPECT_EQ(broadcaster.connectionCount(devinPath), 1) << "the stream was not restarted";
     EXPECT_EQ(broadcaster.openConnectionCount(devinPath), 1);
