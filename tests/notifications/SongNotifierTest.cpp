@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -53,7 +56,9 @@ private:
 };
 
 // A desktop whose notification settings tool is a script that leaves a mark
-// when it is started.
+// when it is started. Starting a program returns once it is executed, and the
+// kernel opens the script while executing it: whether that happened is known
+// at once, without waiting for a mark that would come.
 class FakeSettingsTool {
 public:
     FakeSettingsTool()
@@ -65,14 +70,32 @@ public:
         script.write("#!/bin/sh\necho \"$@\" > '" + marker().toUtf8() + "'\n");
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_opens >= 0)
+            inotify_add_watch(m_opens, QFile::encodeName(script.fileName()).constData(), IN_OPEN);
+    }
+    ~FakeSettingsTool()
+    {
+        if (m_opens >= 0)
+            ::close(m_opens);
     }
     QString marker() const { return m_dir.filePath(QStringLiteral("started")); }
     bool started() const { return QFile::exists(marker()); }
+    // Whether anything executed (or opened) the script so far.
+    bool executed()
+    {
+        char events[4096];
+        const ssize_t got = m_opens >= 0 ? ::read(m_opens, events, sizeof events) : -1;
+        m_executed = m_executed || got > 0;
+        return m_executed || m_opens < 0;
+    }
 
 private:
     QTemporaryDir m_dir;
     ScopedEnv m_desktop;
     ScopedEnv m_path;
+    int m_opens = -1;
+    bool m_executed = false;
 };
 
 // The text a markup-rendering server shows for `message`: its characters
@@ -211,8 +234,8 @@ TEST_F(SongNotifierOnServer, NothingIsPostedWhileSwitchedOff)
         else
             prefs.setBoolean(SongNotifier::preferenceKey, false);
         notifier.postSongNotification(song(QStringLiteral("A"), QStringLiteral("One")), station("vltava"));
-        EXPECT_FALSE(center.isBusy());
-        test::spin(200);
+        ASSERT_TRUE(test::nextTurn());
+        EXPECT_FALSE(center.isBusy()) << "nothing was sent";
         EXPECT_EQ(server->standingCount(), 0);
     }
 }
@@ -228,8 +251,7 @@ TEST_F(SongNotifierOnServer, RemovalTakesTheSongOffScreen)
     // Removed while the request is still on its way: it must not stay.
     notifier.postSongNotification(song(QStringLiteral("B"), QStringLiteral("Two")), station("vltava"));
     center.removeDeliveredNotifications({SongNotifier::identifier});
-    settle();
-    test::spin(200);
+    settle(); // both answered; the server is asked after them on the same connection
     EXPECT_EQ(server->standingCount(), 0);
 
     // And the next song shows again.
@@ -268,8 +290,7 @@ TEST_F(SongNotifierOnServer, SwitchingOnAndOff)
     EXPECT_EQ(prefs.boolean(SongNotifier::preferenceKey), false);
     EXPECT_TRUE(test::waitUntil([] { return server->standingCount() == 0; }));
 
-    test::spin(200);
-    EXPECT_FALSE(tool.started());
+    EXPECT_FALSE(tool.executed());
 }
 
 // The desktop without a notification server: a bus on which nothing answers
@@ -290,6 +311,7 @@ TEST(SongNotifierWithoutServer, SwitchingOnFailsAndOpensTheSettings)
     EXPECT_FALSE(*result);
     EXPECT_EQ(prefs.boolean(SongNotifier::preferenceKey), false);
     EXPECT_TRUE(test::waitUntil([&] { return tool.started(); }));
+    EXPECT_TRUE(tool.executed());
 
     // Posting with nobody to show it is dropped quietly.
     prefs.setBoolean(SongNotifier::preferenceKey, true);
@@ -313,8 +335,7 @@ TEST(SongNotifierWithoutServer, UnknownDesktopOpensNothing)
     notifier.setSongNotifications(true, [&](bool on) { result = on; });
     ASSERT_TRUE(test::waitUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(*result);
-    test::spin(300);
-    EXPECT_FALSE(tool.started());
+    EXPECT_FALSE(tool.executed()) << "the settings are opened before the answer";
 }
 
 TEST(SongNotifierLogic, AnswerAfterTheNotifierIsGoneDoesNothing)
