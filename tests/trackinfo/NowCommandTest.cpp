@@ -1,17 +1,21 @@
 #include "app/NowCommand.h"
 #include "support/Broadcaster.h"
+#include "support/EventLoop.h"
 #include "trackinfo/Song.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <vector>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -162,18 +166,29 @@ TEST_F(NowCommandRun, LookupsThatNeverFinishEndAtTheirDeadline)
     ASSERT_TRUE(broadcaster.set(record, {{"body", Broadcaster::nowPlaying("A", "B")}, {"bytesPerSecond", 1}}));
     const QStringList stations{"devin", "_fm", "jazz"};
     std::vector<std::unique_ptr<QProcess>> runs;
+    std::vector<qint64> endedAfterMs(stations.size(), -1);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     for (const QString& station : stations) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", config.path());
         process->setProcessEnvironment(env);
+        const std::size_t index = runs.size();
+        QObject::connect(process.get(), &QProcess::finished,
+                         [&endedAfterMs, &sinceStart, index] { endedAfterMs[index] = sinceStart.elapsed(); });
         process->start(QStringLiteral(VELMORA_BINARY_DIR "/velmora"), {"now", station});
         runs.push_back(std::move(process));
     }
-    // 15 seconds from the request, with room for a loaded machine.
+    test::waitUntil([&] { return std::count(endedAfterMs.begin(), endedAfterMs.end(), -1) == 0; }, 30000);
+    // 15 seconds from the request, which each run makes after it started: not
+    // sooner, and not much later (the program's start and exit on a loaded
+    // machine).
     for (std::size_t i = 0; i < runs.size(); ++i) {
         QProcess& run = *runs[i];
-        ASSERT_TRUE(run.waitForFinished(45000)) << stations[int(i)].toStdString() << " never finished";
+        ASSERT_NE(endedAfterMs[i], -1) << stations[int(i)].toStdString() << " never finished";
+        EXPECT_GE(endedAfterMs[i], 14950) << stations[int(i)].toStdString();
+        EXPECT_LE(endedAfterMs[i], 17000) << stations[int(i)].toStdString();
         EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(run.exitCode(), 1) << stations[int(i)].toStdString();
         EXPECT_TRUE(run.readAllStandardOutput().isEmpty());

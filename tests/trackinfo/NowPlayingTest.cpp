@@ -288,7 +288,7 @@ TEST(FetchNowPlayingOverLoopback, RecordTricklingAtAByteASecondEndsAtTheDeadline
     });
     ASSERT_TRUE(test::waitUntil([&] { return broadcaster.bytesSent("/slow.json") > 0; }));
     clock.advance(14.9);
-    test::spin(200);
+    ASSERT_TRUE(test::nextTurn()); // what a passed deadline ends ends on this turn
     EXPECT_FALSE(done);
     clock.advance(0.2);
     ASSERT_TRUE(test::waitUntil([&] { return done; }, 5000));

@@ -37,7 +37,7 @@ std::optional<QString> readTitle(const QUrl& url)
     auto read = startRead(url);
     EXPECT_FALSE(read->done) << "answered from inside the call";
     EXPECT_TRUE(test::waitUntil([&] { return read->done; }, 20000)) << url.toString().toStdString();
-    test::spin(20);
+    EXPECT_TRUE(test::nextTurn()); // a second answer would be queued behind the first
     EXPECT_EQ(read->calls, 1);
     return read->title;
 }
@@ -176,6 +176,9 @@ TEST_F(StreamTitleReaderTest, CancelWhileSkippingAudioGivesAbsentPromptly)
     ASSERT_TRUE(broadcaster.set("/long.mp3", streamWith({block({{"title", "A - B"}})}, 200000, true)));
     auto read = startRead(broadcaster.url("/long.mp3"));
     ASSERT_TRUE(test::waitUntil([&] { return broadcaster.lastConnection("/long.mp3")["audioBytes"].toInt() > 0; }));
+    // Nothing outside tells that the reader has audio bytes in hand (it skips
+    // them); the loop runs a while so that the sent ones arrive. A cancel
+    // earlier than that must give absent promptly just the same.
     test::spin(200);
     QElapsedTimer timer;
     timer.start();
@@ -186,7 +189,7 @@ TEST_F(StreamTitleReaderTest, CancelWhileSkippingAudioGivesAbsentPromptly)
     EXPECT_EQ(read->title, std::nullopt);
     EXPECT_TRUE(broadcaster.waitUntilClosed("/long.mp3", 3000));
     read->handle.cancel();
-    test::spin(50);
+    ASSERT_TRUE(test::nextTurn());
     EXPECT_EQ(read->calls, 1);
 }
 
@@ -229,7 +232,7 @@ TEST_F(StreamTitleReaderTest, ServersThatKeepSendingAreCutOffAtTheDeadline)
     const auto trickle = startRead(broadcaster.url("/trickle.mp3"));
     ASSERT_TRUE(test::waitUntil([&] { return broadcaster.bytesSent("/far.mp3") > 1000 && broadcaster.bytesSent("/trickle.mp3") > 0; }));
     clock.advance(14.9);
-    test::spin(200);
+    ASSERT_TRUE(test::nextTurn()); // what a passed deadline ends ends on this turn
     EXPECT_FALSE(far->done);
     EXPECT_FALSE(trickle->done);
     clock.advance(0.2);
