@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -213,9 +214,12 @@ TEST_F(JsonPreferencesTest, AWriterKilledAtAnyMomentLeavesAFileThatParses)
         writer.setProcessEnvironment(env);
         writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PreferencesWriter.Loop")});
         ASSERT_TRUE(writer.waitForStarted());
-        // Let it get going, then kill it mid-write at a random moment.
-        while (!QFile::exists(file))
-            QThread::msleep(1);
+        // Let it get going (its first write is there), then kill it mid-write
+        // at a random moment: that moment is real time on purpose.
+        QDeadlineTimer started(10000);
+        while (!QFile::exists(file) && !started.hasExpired())
+            QThread::msleep(1); // looks at the file every millisecond
+        ASSERT_TRUE(QFile::exists(file)) << "round " << round << ": the writer never wrote";
         QThread::msleep(rng->bounded(5, 60));
         ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
         writer.waitForFinished();

@@ -21,8 +21,9 @@ TEST(BoottimeScheduler, RunsDueCallsInDeadlineOrderAndHonoursCancel)
     scheduler->callAfter(40ms, [&] { order += 'b'; });
     scheduler->cancel(dropped);
     scheduler->cancel(0);
+    // The cancelled call was due before the last one: had it run, it would be
+    // among the first three.
     ASSERT_TRUE(velmora::test::waitUntil([&] { return order.size() >= 3; }));
-    velmora::test::spin(50);
     EXPECT_EQ(order, "abc");
 }
 
@@ -34,8 +35,11 @@ TEST(BoottimeScheduler, LaterTurnIsNeverInsideTheCallAndCanBeCancelled)
     const auto dropped = scheduler->callSoon([&] { ran += 100; });
     EXPECT_EQ(ran, 0);
     scheduler->cancel(dropped);
-    ASSERT_TRUE(velmora::test::waitUntil([&] { return ran > 0; }));
-    velmora::test::spin(20);
+    // Later turns come in the order asked for: one asked for last runs after
+    // the cancelled one would have.
+    bool last = false;
+    scheduler->callSoon([&] { last = true; });
+    ASSERT_TRUE(velmora::test::waitUntil([&] { return last; }));
     EXPECT_EQ(ran, 1);
 }
 
