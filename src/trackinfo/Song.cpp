@@ -116,6 +116,8 @@ const QSet<QString>& droppedVersions()
     return versions;
 }
 
+bool isDroppedVersion(const QString& version) { return droppedVersions().contains(composed(version.toLower())); }
+
 std::optional<TextRange> findArtistSeparator(const QString& text)
 {
     const qsizetype spaced = text.indexOf(QLatin1String(" - "));
@@ -154,7 +156,7 @@ std::optional<Song> parseStreamTitle(const QString& streamTitle)
         const QString rest = trimmedWhiteSpace(withPairedIsolates(QStringView(title).sliced(separator->end())));
         if (!artist.isEmpty() && !rest.isEmpty()) {
             auto [songTitle, version] = splitVersion(rest);
-            if (version && droppedVersions().contains(composed(version->toLower())))
+            if (version && isDroppedVersion(*version))
                 version.reset();
             return Song{artist, songTitle, version};
         }
