@@ -109,6 +109,13 @@ size_t qHash(const Song& song, size_t seed)
                       song.version ? composed(*song.version) : QString());
 }
 
+QString playlistNotAvailableText()
+{
+    //: Song row (and the now-playing artist) while the playing station publishes no song
+    //% "Playlist not available"
+    return qtTrId("playlist.not.available");
+}
+
 const QSet<QString>& droppedVersions()
 {
     static const QSet<QString> versions{QStringLiteral("radio edit"), QStringLiteral("clean"),

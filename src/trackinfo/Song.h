@@ -29,6 +29,10 @@ struct Song {
 // Consistent with operator== (hashes the composed forms).
 size_t qHash(const Song& song, size_t seed = 0);
 
+// What the song row and the now-playing record show in place of a song while
+// the playing station publishes none: "Playlist not available".
+QString playlistNotAvailableText();
+
 // Version notes that name the broadcast cut rather than a distinct recording;
 // lower-case.
 const QSet<QString>& droppedVersions();
