@@ -68,7 +68,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // rows get their key equivalents here already.
     m_hotKeys->loadAndRegister();
     LaunchAtLogin::migrate();
-    installRemoteCommands(*m_stationManager);
+    installRemoteCommands(m_stationManager->remoteCommandTarget());
     // The phrases that name a station, with every station. The intents
     // object is on the session bus already; requests that came before
     // now are performed once launching is done.

@@ -1,7 +1,6 @@
 #include "RadioControl.h"
 
 #include "ControlIntentsProxy.h"
-#include "ControlStrings.h"
 #include "ToggleRadioIntent.h"
 
 #include <QDBusConnection>
@@ -24,14 +23,12 @@ RadioControl::Configuration RadioControl::configuration()
         QLatin1String(bundleIdentifier) + QLatin1String(".toggle"),
         //: Label of the companion control's button: the application's name
         //% "Velmora"
-        localizedText(QT_TRID_NOOP("Velmora"), QStringLiteral("Velmora")),
+        qtTrId("Velmora"),
         QStringLiteral("radio"),
-        //: Title of the intent and shortcut that plays the last station or stops the radio; also the name of the companion control
-        //% "Play or Stop Radio"
-        localizedText(QT_TRID_NOOP("intent.toggle"), QStringLiteral("Play or Stop Radio")),
+        ToggleRadioIntent::title(),
         //: Description of the companion play/stop control
         //% "Plays the last station, or stops the radio."
-        localizedText(QT_TRID_NOOP("control.description"), QStringLiteral("Plays the last station, or stops the radio.")),
+        qtTrId("control.description"),
         QLatin1String(ToggleRadioIntent::name),
     };
 }

@@ -22,10 +22,10 @@
 // process (on Linux over the session bus, see IntentService).
 namespace velmora::platform {
 
-// A translated text (an id of the translations) that carries its English default.
+// A translated text, named by its id. Its English default is the English
+// catalogue's text, which stands under every language (platform/Strings.h).
 struct LocalizedStringResource {
     QString key;
-    QString defaultValue;
 
     QString text() const;
 };

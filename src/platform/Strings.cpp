@@ -76,12 +76,6 @@ QString Strings::text(const char* id) { return qtTrId(id); }
 
 QString Strings::text(const QString& id) { return text(id.toUtf8().constData()); }
 
-QString Strings::text(const QString& id, const QString& defaultText)
-{
-    const QString found = text(id);
-    return found == id ? defaultText : found;
-}
-
 QString Strings::language() { return translators().language; }
 
 void Strings::setLanguage(const QString& language) { install(language); }

@@ -263,10 +263,6 @@ void HotKeyCenter::handleHotKey(HotKeyID id)
         pressed(action);
 }
 
-} // namespace velmora
-
-namespace velmora {
-
 void HotKeyCenter::handleRefusal(platform::HotKeyRef ref)
 {
     const auto held = std::find_if(m_refs.begin(), m_refs.end(), [&](const auto& entry) { return entry.second == ref; });

@@ -31,14 +31,19 @@ const char* labelKey(HotKeyAction action)
 ShortcutsWindowController::ShortcutsWindowController(HotKeyCenter& hotKeys, QObject* parent) : QObject(parent)
 {
     platform::ShortcutsWindow::Content content = makeShortcutsContent(hotKeys);
-    //: Settings menu row that opens the window in which the global keyboard shortcuts are recorded (an ellipsis follows it), and that window's title
-    //% "Keyboard Shortcuts"
-    content.title = qtTrId("keyboard.shortcuts");
+    content.title = title();
     content.onWillClose = [controller = QPointer<ShortcutsWindowController>(this)] {
         if (controller)
             controller->windowWillClose();
     };
     m_window = platform::ShortcutsWindow::create(std::move(content));
+}
+
+QString ShortcutsWindowController::title()
+{
+    //: Settings menu row that opens the window in which the global keyboard shortcuts are recorded (an ellipsis follows it), and that window's title
+    //% "Keyboard Shortcuts"
+    return qtTrId("keyboard.shortcuts");
 }
 
 ShortcutsWindowController::~ShortcutsWindowController()

@@ -20,6 +20,10 @@ public:
     explicit ShortcutsWindowController(HotKeyCenter& hotKeys, QObject* parent = nullptr);
     ~ShortcutsWindowController() override;
 
+    // "Keyboard Shortcuts": the window's title, also the Settings row that
+    // opens it.
+    static QString title();
+
     // Activates the application and brings the window to the front.
     void showWindow();
     // The window is closing: a recorder that records stops.

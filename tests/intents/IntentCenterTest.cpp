@@ -38,7 +38,6 @@ TEST_F(IntentCenterTest, DeclarationsOfTheThreeIntents)
     EXPECT_EQ(play.intent.name, QStringLiteral("PlayStationIntent"));
     EXPECT_EQ(play.intent.kind, IntentKind::audioPlayback);
     EXPECT_EQ(play.intent.title.key, QStringLiteral("intent.play.station"));
-    EXPECT_EQ(play.intent.title.defaultValue, QStringLiteral("Play Station"));
     ASSERT_EQ(play.intent.parameters.size(), 1);
     EXPECT_EQ(play.intent.parameters[0].name, QStringLiteral("station"));
     EXPECT_EQ(play.intent.parameters[0].title.key, QStringLiteral("intent.station"));
@@ -52,7 +51,8 @@ TEST_F(IntentCenterTest, DeclarationsOfTheThreeIntents)
     const auto& toggle = shortcuts[1];
     EXPECT_EQ(toggle.intent.name, QStringLiteral("ToggleRadioIntent"));
     EXPECT_EQ(toggle.intent.kind, IntentKind::audioPlayback);
-    EXPECT_EQ(toggle.intent.title.defaultValue, QStringLiteral("Play or Stop Radio"));
+    EXPECT_EQ(toggle.intent.title.key, QStringLiteral("intent.toggle"));
+    EXPECT_EQ(toggle.shortTitle.key, QStringLiteral("intent.toggle"));
     EXPECT_TRUE(toggle.intent.parameters.isEmpty());
     EXPECT_EQ(toggle.phrases, (QStringList{QStringLiteral("Play ${applicationName}"),
                                            QStringLiteral("Toggle ${applicationName}")}));
@@ -61,19 +61,21 @@ TEST_F(IntentCenterTest, DeclarationsOfTheThreeIntents)
     const auto& stop = shortcuts[2];
     EXPECT_EQ(stop.intent.name, QStringLiteral("StopRadioIntent"));
     EXPECT_EQ(stop.intent.kind, IntentKind::app); // not an audio-playback intent
-    EXPECT_EQ(stop.intent.title.defaultValue, QStringLiteral("Stop Radio"));
+    EXPECT_EQ(stop.intent.title.key, QStringLiteral("intent.stop"));
+    EXPECT_EQ(stop.shortTitle.key, QStringLiteral("intent.stop"));
     EXPECT_EQ(stop.phrases, QStringList{QStringLiteral("Stop ${applicationName}")});
     EXPECT_EQ(stop.systemImageName, QStringLiteral("stop.fill"));
 
-    // Titles carry their English default and are translated.
+    // Titles are in English by default (the English catalogue) and translated.
     EXPECT_EQ(play.intent.title.text(), QStringLiteral("Play Station"));
+    EXPECT_EQ(toggle.intent.title.text(), QStringLiteral("Play or Stop Radio"));
+    EXPECT_EQ(stop.intent.title.text(), QStringLiteral("Stop Radio"));
     platform::Strings::setLanguage(QStringLiteral("sk"));
     EXPECT_EQ(toggle.shortTitle.text(), QStringLiteral("Prehrať alebo zastaviť rádio"));
     platform::Strings::setLanguage(QStringLiteral("cs"));
     EXPECT_EQ(stop.shortTitle.text(), QStringLiteral("Zastavit rádio"));
     platform::Strings::setLanguage({});
-    EXPECT_EQ((platform::LocalizedStringResource{QStringLiteral("no.such.key"), QStringLiteral("Fallback")}.text()),
-              QStringLiteral("Fallback"));
+    EXPECT_EQ(platform::LocalizedStringResource{QStringLiteral("no.such.key")}.text(), QStringLiteral("no.such.key"));
 }
 
 TEST_F(IntentCenterTest, RefreshingFillsThePhrasesWithEveryStation)

@@ -102,9 +102,9 @@ TEST(Translations, LookupsFollowTheChosenLanguage)
     Strings::setLanguage(QStringLiteral("de"));
     EXPECT_EQ(Strings::language(), QStringLiteral("en"));
     EXPECT_EQ(qtTrId("stop"), sk.source.value(QStringLiteral("stop")));
-    // An id without a text shows the id, or the default that it carries.
+    // An id without a text shows the id.
     EXPECT_EQ(qtTrId("no.such.id"), QStringLiteral("no.such.id"));
-    EXPECT_EQ(Strings::text(QStringLiteral("no.such.id"), QStringLiteral("Default")), QStringLiteral("Default"));
+    EXPECT_EQ(Strings::text(QStringLiteral("no.such.id")), QStringLiteral("no.such.id"));
     Strings::setLanguage(QString());
 }
 
