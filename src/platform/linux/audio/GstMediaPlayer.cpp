@@ -90,7 +90,6 @@ StreamId GstMediaPlayer::play(const QUrl& url, bool observeTitles, const QString
     const StreamId id = ++m_generation;
     m_current = id;
     m_failed = false;
-    m_lastRawTitle.clear();
     m_wanted = Request{id, url, observeTitles, name};
     applyLater();
     return id;
@@ -103,7 +102,6 @@ void GstMediaPlayer::stop()
     if (GstStream* replaced = std::exchange(m_live, nullptr))
         retire(replaced);
     m_current = 0;
-    m_lastRawTitle.clear();
 }
 
 QStringList GstMediaPlayer::pipelineElements() const
@@ -364,10 +362,8 @@ void GstMediaPlayer::handle(GstStream* stream, GstMessage* message)
     case GST_MESSAGE_APPLICATION: {
         if (!gst_message_has_name(message, titleMessage) || !stream->observeTitles)
             return;
+        // Every announcement goes on; Player drops the repeats.
         const QString text = QString::fromUtf8(gst_structure_get_string(gst_message_get_structure(message), "title"));
-        if (text == m_lastRawTitle)
-            return;
-        m_lastRawTitle = text;
         if (onTitle)
             onTitle(id, text);
         return;

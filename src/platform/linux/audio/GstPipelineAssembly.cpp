@@ -258,12 +258,11 @@ void linkDecodedPad(GstElement*, GstPad* pad, gpointer data)
 
 // The decoders give one buffer per frame (26 ms of MP3, 23 ms of AAC), and
 // every buffer costs the streaming thread a clock wait in the sink, a wake-up
-// and a short socket read: most of the CPU time went there, not into decoding.
-// Handing the sink 200 ms at a time in the same thread (no queue) lets the
-// socket gather a fifth of a second between reads: measured with fakesink
-// sync=true, 0.39 → 0.14 s CPU per minute for MP3, 0.50 → 0.22 s for AAC,
-// wake-ups 40 → 6 a second. The stream's head arrives as a burst of seconds,
-// so the first buffer is not later by the wait.
+// and a short socket read, which cost more than the decoding itself. Handing
+// the sink 200 ms at a time in the same thread (no queue) lets the socket
+// gather a fifth of a second between reads (bench/README.md has the figures).
+// The stream's head arrives as a burst of seconds, so the first buffer is not
+// later by the wait.
 constexpr int batchMs = 200;
 
 // The decoded audio in `batchMs` buffers; none (and a log line) when the
@@ -324,8 +323,6 @@ bool assemble(GstStream* stream, GstPad* sourcePad, QString* error)
                 gst_object_unref(parser);
             if (decoder)
                 gst_object_unref(decoder);
-            for (GstElement* element : chain)
-                gst_object_unref(element);
             return false;
         }
         chain.push_back(parser);
@@ -411,7 +408,7 @@ GstPadProbeReturn firstBytes(GstPad* pad, GstPadProbeInfo*, gpointer data)
 // learns which program plays what, for the desktop's mixer. An audio device
 // sink gets a deeper buffer than its default 10 ms periods: a radio does not
 // need low latency, and 50 ms periods wake the player (and the sound server)
-// less often (67 → 47 wake-ups a second measured with pulsesink).
+// less often than 10 ms ones.
 void prepareOutput(GstElement* element, const QByteArray& name)
 {
     GObjectClass* type = G_OBJECT_GET_CLASS(element);
