@@ -18,7 +18,8 @@ namespace velmora::platform {
 // with an English catalogue made from the "//%" texts. The translators are
 // installed as soon as the Q(Core)Application exists: English underneath,
 // then the first of the user's interface languages (QLocale::uiLanguages(),
-// so LANGUAGE=sk:en works) that has a catalogue. A missing id shows the id.
+// so LANGUAGE=sk:en works) that has a catalogue, with Qt's own catalogue of
+// that language where it is installed (key names). A missing id shows the id.
 class Strings {
 public:
     // The text for an id that is known only at run time (defined with
