@@ -210,28 +210,18 @@
     </message>
     <message id="shortcut.toggle">
         <source>Toggle radio stream</source>
-        <extracomment>Label of the row whose shortcut starts or stops the radio</extracomment>
+        <extracomment>Name of the shortcut that starts or stops the radio: the label of its row in the Keyboard Shortcuts window and its name in the desktop&apos;s own list of shortcuts</extracomment>
         <translation>Spustiť alebo zastaviť rádio</translation>
     </message>
     <message id="shortcut.open">
         <source>Open Velmora</source>
-        <extracomment>Label of the row whose shortcut opens the application&apos;s menu in the tray</extracomment>
+        <extracomment>Name of the shortcut that opens the application&apos;s menu in the tray: the label of its row in the Keyboard Shortcuts window and its name in the desktop&apos;s own list of shortcuts</extracomment>
         <translation>Otvoriť Velmoru</translation>
     </message>
     <message id="shortcut.hint">
-        <source>Click a button and press the new shortcut: Ctrl, Alt or Super with a key, or F1–F20 alone. Esc cancels, Backspace removes the shortcut.</source>
+        <source>Click a button and press the new shortcut: Ctrl, Alt or Super with a key, or F1–F20 alone or with Shift. Esc cancels, Backspace or Delete removes the shortcut.</source>
         <extracomment>How to record a shortcut: hint line under the shortcut buttons</extracomment>
-        <translation>Kliknite na tlačidlo a stlačte novú skratku: Ctrl, Alt alebo Super s klávesom, alebo samotný kláves F1–F20. Esc zruší nahrávanie, Backspace skratku odstráni.</translation>
-    </message>
-    <message id="shortcut.toggle.description">
-        <source>Start or stop the radio</source>
-        <extracomment>What the radio&apos;s start/stop shortcut does, as the desktop lists it in its own keyboard shortcut settings</extracomment>
-        <translation>Spustiť alebo zastaviť rádio</translation>
-    </message>
-    <message id="shortcut.open.description">
-        <source>Open the Velmora menu</source>
-        <extracomment>What the shortcut that opens the application&apos;s tray menu does, as the desktop lists it in its own keyboard shortcut settings</extracomment>
-        <translation>Otvoriť ponuku Velmory</translation>
+        <translation>Kliknite na tlačidlo a stlačte novú skratku: Ctrl, Alt alebo Super s klávesom, alebo samotný kláves F1–F20, aj so Shift. Esc zruší nahrávanie, Backspace alebo Delete skratku odstráni.</translation>
     </message>
     <message id="cli.no.arguments">
         <source>takes no arguments</source>
@@ -439,6 +429,11 @@
         <source>Velmora is already running</source>
         <extracomment>A second velmora was started while the tray player runs; it exits</extracomment>
         <translation>Velmora už beží</translation>
+    </message>
+    <message id="key.super">
+        <source>Super</source>
+        <extracomment>The Super (Windows, logo) key as a modifier of a keyboard shortcut, as in &quot;Super+F5&quot;; the name the desktop uses for it</extracomment>
+        <translation>Super</translation>
     </message>
 </context>
 </TS>
