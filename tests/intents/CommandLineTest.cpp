@@ -282,6 +282,8 @@ TEST_F(CommandLineTest, NoTextIsLeftInEnglish)
         {velmora, {QStringLiteral("now"), QStringLiteral("jazz"), QStringLiteral("vltava")}, false},
         {velmora, {QStringLiteral("now"), QStringLiteral("Bluegrass")}, false},
         {velmora, {QStringLiteral("toggle")}, true},
+        {velmora, {}, true},  // the tray player without a display
+        {velmora, {}, false}, // a second tray player: this process holds Velmora's name
         {control, {QStringLiteral("--press")}, false},
         {control, {}, true},
     };
