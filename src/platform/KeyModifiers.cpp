@@ -1,5 +1,7 @@
 #include "platform/KeyModifiers.h"
 
+#include "platform/Strings.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -20,7 +22,7 @@ QString comboText(quint64 mask, const QString& keyName)
     if (mask & command) {
         //: The Super (Windows, logo) key as a modifier of a keyboard shortcut, as in "Super+F5"; the name the desktop uses for it
         //% "Super"
-        parts << qtTrId("key.super");
+        parts << platform::Strings::text(QString::fromLatin1(QT_TRID_NOOP("key.super")), QStringLiteral("Super"));
     }
     parts << keyName;
     return parts.join(QLatin1Char('+'));
