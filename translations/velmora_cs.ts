@@ -403,7 +403,7 @@
     <message id="bus.unreachable">
         <source>Velmora could not be reached: %1</source>
         <extracomment>A command-line request failed on the bus for another reason; %1 is the bus&apos;s own message (often English)</extracomment>
-        <translation>Velmoru se nepodařilo zastihnout: %1</translation>
+        <translation>s Velmorou se nepodařilo spojit: %1</translation>
     </message>
     <message id="bus.not.running">
         <source>Velmora is not running</source>
@@ -413,7 +413,7 @@
     <message id="bus.went.away">
         <source>the session bus went away</source>
         <extracomment>The D-Bus session bus closed while a command-line request waited for Velmora</extracomment>
-        <translation>relační sběrnice zanikla</translation>
+        <translation>relační sběrnice se odpojila</translation>
     </message>
     <message id="bus.no.answer">
         <source>Velmora did not answer</source>
@@ -423,7 +423,7 @@
     <message id="app.no.display">
         <source>no X display (DISPLAY is not set); the tray player needs X11 or XWayland</source>
         <extracomment>velmora started without an X display. &quot;DISPLAY&quot; is the environment variable and stays</extracomment>
-        <translation>chybí X displej (DISPLAY není nastaveno); přehrávač v panelu potřebuje X11 nebo XWayland</translation>
+        <translation>chybí X displej (proměnná DISPLAY není nastavena); přehrávač v panelu potřebuje X11 nebo XWayland</translation>
     </message>
     <message id="app.already.running">
         <source>Velmora is already running</source>

@@ -226,7 +226,7 @@
     <message id="cli.no.arguments">
         <source>takes no arguments</source>
         <extracomment>velmora stop/toggle/shortcuts: the command was given arguments</extracomment>
-        <translation>nepreberá žiadne argumenty</translation>
+        <translation>neprijíma žiadne argumenty</translation>
     </message>
     <message id="cli.not.started">
         <source>Velmora is not running and could not be started</source>
@@ -363,7 +363,7 @@
     <message id="cli.help.help">
         <source>show this help and exit</source>
         <extracomment>velmora --help: what the --help option does</extracomment>
-        <translation>zobrazí tohto pomocníka a skončí</translation>
+        <translation>zobrazí túto pomoc a skončí</translation>
     </message>
     <message id="cli.help.version">
         <source>show the version and exit</source>
@@ -403,7 +403,7 @@
     <message id="bus.unreachable">
         <source>Velmora could not be reached: %1</source>
         <extracomment>A command-line request failed on the bus for another reason; %1 is the bus&apos;s own message (often English)</extracomment>
-        <translation>Velmoru sa nepodarilo zastihnúť: %1</translation>
+        <translation>s Velmorou sa nepodarilo spojiť: %1</translation>
     </message>
     <message id="bus.not.running">
         <source>Velmora is not running</source>
@@ -413,7 +413,7 @@
     <message id="bus.went.away">
         <source>the session bus went away</source>
         <extracomment>The D-Bus session bus closed while a command-line request waited for Velmora</extracomment>
-        <translation>relačná zbernica zanikla</translation>
+        <translation>relačná zbernica sa odpojila</translation>
     </message>
     <message id="bus.no.answer">
         <source>Velmora did not answer</source>
@@ -423,7 +423,7 @@
     <message id="app.no.display">
         <source>no X display (DISPLAY is not set); the tray player needs X11 or XWayland</source>
         <extracomment>velmora started without an X display. &quot;DISPLAY&quot; is the environment variable and stays</extracomment>
-        <translation>chýba X displej (DISPLAY nie je nastavené); prehrávač v paneli potrebuje X11 alebo XWayland</translation>
+        <translation>chýba X displej (premenná DISPLAY nie je nastavená); prehrávač v paneli potrebuje X11 alebo XWayland</translation>
     </message>
     <message id="app.already.running">
         <source>Velmora is already running</source>
