@@ -1,9 +1,12 @@
 #include "app/IntentCommands.h"
 
+#include "app/HelpText.h"
+
 #include "intents/PlayStationIntent.h"
 #include "intents/StationEntity.h"
 #include "intents/StopRadioIntent.h"
 #include "intents/ToggleRadioIntent.h"
+#include "intents/VelmoraShortcuts.h"
 #include "platform/Intents.h"
 
 #include <QCoreApplication>
@@ -40,6 +43,13 @@ int misuse(const QString& command, const QString& message)
     return exitMisuse;
 }
 
+QString noArguments()
+{
+    //: velmora stop/toggle/shortcuts: the command was given arguments
+    //% "takes no arguments"
+    return qtTrId("cli.no.arguments");
+}
+
 bool isTransportError(const QString& error)
 {
     return error == QLatin1String(errors::noSessionBus) || error == QLatin1String(errors::notRunning)
@@ -66,21 +76,68 @@ IntentReply withApplication(const std::function<IntentReply()>& request)
         return reply;
     auto& service = platform::IntentService::shared();
     if (!startApplication() || !service.waitForApplication(startTimeoutMs))
-        return IntentReply::failure(errors::notRunning, QStringLiteral("Velmora is not running and could not be started"));
+        //: velmora play/stop/…: no Velmora was running, and the one this command started did not come up
+        //% "Velmora is not running and could not be started"
+        return IntentReply::failure(errors::notRunning, qtTrId("cli.not.started"));
     return request();
 }
 
-int finish(const QString& command, const IntentReply& reply)
+// The line for a failed request, in this process's language (the
+// application may run in another one): made here from the error's name and
+// what was asked. Transport failures already come in this language (the bus
+// client is this process); anything else, which the command line does not
+// provoke, is the application's own message.
+QString failureText(const IntentReply& reply, const QString& asked)
+{
+    if (reply.error == QLatin1String(errors::unknownEntity)) {
+        if (!platform::isSearchableText(asked)) {
+            //: velmora play: the station text is longer than any station name; %1 is its length, always more than 1024
+            //% "no station matches a text of %1 characters"
+            return qtTrId("cli.station.too.long").arg(asked.size());
+        }
+        //: velmora play: no station has this id or name; %1 is what the user typed
+        //% "no station matches “%1”"
+        return qtTrId("cli.station.unknown").arg(asked);
+    }
+    if (reply.error == QLatin1String(errors::ambiguousEntity)) {
+        // The names that the text matches, as `stations --search` lists them.
+        const IntentReply matches =
+            platform::IntentService::shared().entities(QString::fromLatin1(StationEntity::typeName), asked);
+        QStringList names;
+        for (const QVariantMap& item : matches.items)
+            names << item.value(QStringLiteral("title")).toString();
+        if (names.isEmpty())
+            return reply.message;
+        //: velmora play: the text is part of several station names; %1 is what the user typed, %2 the names, separated by commas
+        //% "“%1” matches several stations: %2"
+        return qtTrId("cli.station.ambiguous").arg(asked, names.join(QStringLiteral(", ")));
+    }
+    if (reply.error == QLatin1String(errors::unknownPhrase)) {
+        if (!platform::isSearchableText(asked)) {
+            //: velmora say: the phrase is longer than any shortcut phrase; %1 is its length, always more than 1024
+            //% "no shortcut phrase has %1 characters"
+            return qtTrId("cli.phrase.too.long").arg(asked.size());
+        }
+        //: velmora say: the phrase is none of those that "velmora shortcuts" lists; %1 is what the user typed
+        //% "no shortcut phrase “%1”"
+        return qtTrId("cli.phrase.unknown").arg(asked);
+    }
+    return reply.message;
+}
+
+int finish(const QString& command, const IntentReply& reply, const QString& asked = {})
 {
     if (reply.ok())
         return exitOk;
-    printError(command, reply.message);
+    printError(command, failureText(reply, asked));
     return isTransportError(reply.error) ? exitUnreachable : exitMisuse;
 }
 
-int performIntent(const QString& command, const QString& intent, const QVariantMap& parameters)
+int performIntent(const QString& command, const QString& intent, const QVariantMap& parameters,
+                  const QString& asked = {})
 {
-    return finish(command, withApplication([&] { return platform::IntentService::shared().perform(intent, parameters); }));
+    return finish(command, withApplication([&] { return platform::IntentService::shared().perform(intent, parameters); }),
+                  asked);
 }
 
 int listStations(const QString& command, const QStringList& args)
@@ -90,12 +147,16 @@ int listStations(const QString& command, const QStringList& args)
         const QString& arg = args[i];
         if (arg == QLatin1String("--search")) {
             if (i + 1 == args.size())
-                return misuse(command, QStringLiteral("--search needs a text"));
+                //: velmora stations: --search was the last argument; "--search" is the option and stays
+                //% "--search needs a text"
+                return misuse(command, qtTrId("cli.search.needs.text"));
             search = args[++i];
         } else if (arg.startsWith(QLatin1String("--search="))) {
             search = arg.mid(9);
         } else {
-            return misuse(command, QStringLiteral("unexpected argument \"%1\"").arg(arg));
+            //: velmora stations: an argument that is no option of the command; %1 is that argument
+            //% "unexpected argument “%1”"
+            return misuse(command, qtTrId("cli.unexpected.argument").arg(arg));
         }
     }
     const QString type = QString::fromLatin1(StationEntity::typeName);
@@ -110,15 +171,26 @@ int listStations(const QString& command, const QStringList& args)
     return exitOk;
 }
 
+// The title of each intent's group, in this process's language.
+QHash<QString, QString> shortcutTitles()
+{
+    QHash<QString, QString> titles;
+    for (const platform::AppShortcut& shortcut : VelmoraShortcuts().appShortcuts())
+        titles.insert(shortcut.intent.name, shortcut.shortTitle.text());
+    return titles;
+}
+
 int listShortcuts(const QString& command)
 {
     const IntentReply reply = withApplication([] { return platform::IntentService::shared().shortcuts(); });
     if (!reply.ok())
         return finish(command, reply);
+    const QHash<QString, QString> titles = shortcutTitles();
     QTextStream out(stdout);
     QString group;
     for (const QVariantMap& item : reply.items) {
-        const QString title = item.value(QStringLiteral("shortTitle")).toString();
+        const QString title = titles.value(item.value(QStringLiteral("intent")).toString(),
+                                           item.value(QStringLiteral("shortTitle")).toString());
         if (title != group) {
             group = title;
             out << title << ":\n";
@@ -135,13 +207,15 @@ int runCommand(QStringList args)
     if (command == QLatin1String("play")) {
         const QString station = args.join(QLatin1Char(' ')).trimmed();
         if (station.isEmpty())
-            return misuse(command, QStringLiteral("which station? 'velmora stations' lists them"));
+            //: velmora play: no station was given. "velmora stations" is a command and stays
+            //% "which station? “velmora stations” lists them"
+            return misuse(command, qtTrId("cli.play.no.station"));
         return performIntent(command, QString::fromLatin1(PlayStationIntent::name),
-                             {{QStringLiteral("station"), station}});
+                             {{QStringLiteral("station"), station}}, station);
     }
     if (command == QLatin1String("stop") || command == QLatin1String("toggle")) {
         if (!args.isEmpty())
-            return misuse(command, QStringLiteral("takes no arguments"));
+            return misuse(command, noArguments());
         const char* intent = command == QLatin1String("stop") ? StopRadioIntent::name : ToggleRadioIntent::name;
         return performIntent(command, QString::fromLatin1(intent), {});
     }
@@ -149,14 +223,17 @@ int runCommand(QStringList args)
         return listStations(command, args);
     if (command == QLatin1String("shortcuts")) {
         if (!args.isEmpty())
-            return misuse(command, QStringLiteral("takes no arguments"));
+            return misuse(command, noArguments());
         return listShortcuts(command);
     }
     // say
     const QString phrase = args.join(QLatin1Char(' ')).simplified();
     if (phrase.isEmpty())
-        return misuse(command, QStringLiteral("which phrase? 'velmora shortcuts' lists them"));
-    return finish(command, withApplication([&] { return platform::IntentService::shared().performPhrase(phrase); }));
+        //: velmora say: no phrase was given. "velmora shortcuts" is a command and stays
+        //% "which phrase? “velmora shortcuts” lists them"
+        return misuse(command, qtTrId("cli.say.no.phrase"));
+    return finish(command, withApplication([&] { return platform::IntentService::shared().performPhrase(phrase); }),
+                  phrase);
 }
 
 } // namespace
@@ -170,16 +247,40 @@ bool IntentCommands::handles(const char* command)
     return false;
 }
 
-const char* IntentCommands::usage()
+QString IntentCommands::usage()
 {
-    return "Intents (each starts Velmora when it is not running):\n"
-           "  play STATION              play a station, given by its id or its name\n"
-           "  stop                      stop the radio\n"
-           "  toggle                    play the last station, or stop the radio\n"
-           "  stations [--search TEXT]  list the stations (id and name), or those whose\n"
-           "                            name contains TEXT (case and accents ignored)\n"
-           "  shortcuts                 list the phrases that 'say' understands\n"
-           "  say PHRASE                perform a phrase, e.g. velmora say \"Play Jazz in Velmora\"\n";
+    //: velmora --help: heading of the intent commands
+    //% "Intents (each starts Velmora when it is not running):"
+    return qtTrId("cli.help.intents") + u'\n'
+        + helpTable({
+            //: velmora --help: how to call the play command. "play" is the command and stays; STATION may be translated (in capitals, as elsewhere in the help)
+            //% "play STATION"
+            {qtTrId("cli.help.play.syntax"),
+             //: velmora --help: what "velmora play" does
+             //% "play a station, given by its id or its name"
+             qtTrId("cli.help.play")},
+            //: velmora --help: what "velmora stop" does
+            //% "stop the radio"
+            {QStringLiteral("stop"), qtTrId("cli.help.stop")},
+            //: velmora --help: what "velmora toggle" does
+            //% "play the last station, or stop the radio"
+            {QStringLiteral("toggle"), qtTrId("cli.help.toggle")},
+            //: velmora --help: how to call the stations command. "stations" and "--search" stay; TEXT may be translated (in capitals)
+            //% "stations [--search TEXT]"
+            {qtTrId("cli.help.stations.syntax"),
+             //: velmora --help: what "velmora stations" does; TEXT as in "stations [--search TEXT]"
+             //% "list the stations (id and name), or those whose name contains TEXT (case and accents ignored)"
+             qtTrId("cli.help.stations")},
+            //: velmora --help: what "velmora shortcuts" does. "say" is a command and stays
+            //% "list the phrases that “say” understands"
+            {QStringLiteral("shortcuts"), qtTrId("cli.help.shortcuts")},
+            //: velmora --help: how to call the say command. "say" is the command and stays; PHRASE may be translated (in capitals)
+            //% "say PHRASE"
+            {qtTrId("cli.help.say.syntax"),
+             //: velmora --help: what "velmora say" does; the example command and its phrase stay in English (the phrases are English)
+             //% "perform a phrase, e.g. velmora say \"Play Jazz in Velmora\""
+             qtTrId("cli.help.say")},
+        });
 }
 
 int IntentCommands::run(int argc, char* argv[])

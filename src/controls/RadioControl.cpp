@@ -2,6 +2,7 @@
 
 #include "ControlIntentsProxy.h"
 #include "ToggleRadioIntent.h"
+#include "platform/BusTexts.h"
 
 #include <QDBusConnection>
 #include <QDBusPendingReply>
@@ -37,7 +38,7 @@ bool RadioControl::press(QString* error)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        *error = QStringLiteral("no D-Bus session bus");
+        *error = platform::bus_texts::noSessionBus();
         return false;
     }
     ControlIntentsProxy velmora(QLatin1String(serviceName), QLatin1String(objectPath), bus);
@@ -46,8 +47,8 @@ bool RadioControl::press(QString* error)
     reply.waitForFinished();
     if (reply.isError()) {
         *error = reply.error().type() == QDBusError::ServiceUnknown
-            ? QStringLiteral("Velmora is not running and the session bus cannot start it")
-            : QStringLiteral("Velmora could not be reached: ") + reply.error().message();
+            ? platform::bus_texts::cannotStart()
+            : platform::bus_texts::unreachable(reply.error().message());
         return false;
     }
     return ToggleRadioIntent().perform();

@@ -21,10 +21,11 @@ namespace velmora::platform {
 // with an English catalogue made from the "//%" texts. The translators are
 // installed as soon as the Q(Core)Application exists: English underneath,
 // then the first of the user's interface languages (QLocale::uiLanguages(),
-// so LANGUAGE=sk:en works) that has a catalogue. So every id that the sources
-// define has at least its English text, in the application and the control
-// alike, and the code carries no second copy of it; an id that no catalogue
-// has shows the id itself.
+// so LANGUAGE=sk:en works) that has a catalogue, with Qt's own catalogue of
+// that language where it is installed (key names). So every id that the
+// sources define has at least its English text, in the application and the
+// control alike, and the code carries no second copy of it; an id that no
+// catalogue has shows the id itself.
 class Strings {
 public:
     // The text for an id that is known only at run time (defined with

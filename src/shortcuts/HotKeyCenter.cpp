@@ -41,18 +41,6 @@ std::optional<HotKeyAction> actionFor(HotKeyID id)
     return *found;
 }
 
-const char* descriptionKey(HotKeyAction action)
-{
-    if (action == HotKeyAction::togglePlayback) {
-        //: What the radio's start/stop shortcut does, as the desktop lists it in its own keyboard shortcut settings
-        //% "Start or stop the radio"
-        return QT_TRID_NOOP("shortcut.toggle.description");
-    }
-    //: What the shortcut that opens the application's tray menu does, as the desktop lists it in its own keyboard shortcut settings
-    //% "Open the Velmora menu"
-    return QT_TRID_NOOP("shortcut.open.description");
-}
-
 } // namespace
 
 HotKeyCenter::HotKeyCenter(QObject* parent) : QObject(parent) {}
@@ -162,7 +150,7 @@ void HotKeyCenter::loadAndRegister()
     });
     for (HotKeyAction action : allHotKeyActions)
         keys.describeHotKey({hotKeySignature, hotKeyIdNumber(action)}, rawValue(action),
-                            platform::Strings::text(descriptionKey(action)));
+                            hotKeyActionTitle(action));
     for (HotKeyAction action : allHotKeyActions) {
         const auto stored = Preferences::shared().value(preferenceKey(action));
         if (!stored || !stored->isObject())

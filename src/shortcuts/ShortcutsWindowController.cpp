@@ -14,18 +14,6 @@ namespace {
 
 std::size_t indexOf(HotKeyAction action) { return action == HotKeyAction::togglePlayback ? 0 : 1; }
 
-const char* labelKey(HotKeyAction action)
-{
-    if (action == HotKeyAction::togglePlayback) {
-        //: Label of the row whose shortcut starts or stops the radio
-        //% "Toggle radio stream"
-        return QT_TRID_NOOP("shortcut.toggle");
-    }
-    //: Label of the row whose shortcut opens the application's menu in the tray
-    //% "Open Velmora"
-    return QT_TRID_NOOP("shortcut.open");
-}
-
 } // namespace
 
 ShortcutsWindowController::ShortcutsWindowController(HotKeyCenter& hotKeys, QObject* parent) : QObject(parent)
@@ -75,10 +63,10 @@ platform::ShortcutsWindow::Content ShortcutsWindowController::makeShortcutsConte
         };
         recorder->desktopTrigger = hotKeys.desktopTrigger(action);
         m_recorders[indexOf(action)] = recorder;
-        content.rows.push_back({rawValue(action), Strings::text(labelKey(action)), recorder});
+        content.rows.push_back({rawValue(action), hotKeyActionTitle(action), recorder});
     }
     //: How to record a shortcut: hint line under the shortcut buttons
-    //% "Click a button and press the new shortcut: Ctrl, Alt or Super with a key, or F1–F20 alone. Esc cancels, Backspace removes the shortcut."
+    //% "Click a button and press the new shortcut: Ctrl, Alt or Super with a key, or F1–F20 alone or with Shift. Esc cancels, Backspace or Delete removes the shortcut."
     content.hint = qtTrId("shortcut.hint");
 
     // Desktops that confirm a shortcut later may refuse it after the recorder

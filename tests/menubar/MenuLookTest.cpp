@@ -343,23 +343,28 @@ TEST_F(MenuLook, StopRowShowsItsShortcutAtItsEnd)
     MenuItem& stop = menubar.stopItem();
     stop.setKeyEquivalent(QStringLiteral("p"));
     stop.setKeyEquivalentModifierMask(platform::modifier::control | platform::modifier::option);
-    stop.setKeyEquivalentDisplay(QStringLiteral("⌃⌥P"));
+    stop.setKeyEquivalentDisplay(QStringLiteral("Ctrl+Alt+P"));
     PopupMenu& popup = openTrayMenu(menubar);
     MenuRowWidget* row = rowOf(popup, &stop);
     ASSERT_TRUE(row && row->isVisible());
-    EXPECT_EQ(platform::linux_::shownKeyEquivalent(stop), QStringLiteral("⌃⌥P"));
+    EXPECT_EQ(platform::linux_::shownKeyEquivalent(stop), QStringLiteral("Ctrl+Alt+P"));
 
     // The row's end: past the title ("Stop" is short), before the padding.
     const QFontMetrics fm(row->font());
-    const QRect end(row->width() - 8 - fm.horizontalAdvance(QStringLiteral("⌃⌥P")), 0,
-                    fm.horizontalAdvance(QStringLiteral("⌃⌥P")), row->height());
+    const QRect end(row->width() - 8 - fm.horizontalAdvance(QStringLiteral("Ctrl+Alt+P")), 0,
+                    fm.horizontalAdvance(QStringLiteral("Ctrl+Alt+P")), row->height());
     const Shot with = grabPopup(popup, QStringLiteral("menu-stop-shortcut.png"));
     const Ink drawn = inkIn(with, *row, end);
     EXPECT_GE(drawn.pixels, 20) << "the shortcut is drawn at the row's end";
     EXPECT_GE(drawn.contrastRatio, 2.5);
 
-    stop.setKeyEquivalent(QString());
+    // Without a text of the application's, the row spells the mask and the key the same way.
     stop.setKeyEquivalentDisplay(QString());
+    EXPECT_EQ(platform::linux_::shownKeyEquivalent(stop), QStringLiteral("Ctrl+Alt+P"));
+    stop.setKeyEquivalentModifierMask(platform::modifier::command | platform::modifier::shift);
+    EXPECT_EQ(platform::linux_::shownKeyEquivalent(stop), QStringLiteral("Shift+Super+P"));
+
+    stop.setKeyEquivalent(QString());
     const Ink none = inkIn(grab(popup.frameGeometry()), *row, end);
     EXPECT_EQ(none.pixels, 0) << "nothing there without a shortcut";
     popup.closeAll();
@@ -456,7 +461,7 @@ TEST_F(MenuLookRound, InThisEnvironment)
         menubar.setSongRow(Label::ofSong(song("Vivoz", "Hello", QStringLiteral("Live"))));
         menubar.stopItem().setKeyEquivalent(QStringLiteral("p"));
         menubar.stopItem().setKeyEquivalentModifierMask(platform::modifier::control | platform::modifier::option);
-        menubar.stopItem().setKeyEquivalentDisplay(QStringLiteral("⌃⌥P"));
+        menubar.stopItem().setKeyEquivalentDisplay(QStringLiteral("Ctrl+Alt+P"));
         PopupMenu& popup = openTrayMenu(menubar);
         ASSERT_EQ(popup.devicePixelRatioF(), 2.0);
         const Shot shot = grabPopup(popup, QStringLiteral("menu-scale2.png"));

@@ -182,10 +182,10 @@ TEST_F(PortalShortcutsTest, BindsTheStoredCombosAtStartAndHoldsNoX11Grab)
     ASSERT_EQ(bind.shortcuts.size(), 2);
     EXPECT_EQ(bind.shortcuts[0].id, "togglePlayback");
     EXPECT_EQ(bind.shortcuts[0].properties.value("preferred_trigger").toString(), "CTRL+ALT+p");
-    EXPECT_EQ(bind.shortcuts[0].properties.value("description").toString(), "Start or stop the radio");
+    EXPECT_EQ(bind.shortcuts[0].properties.value("description").toString(), "Toggle radio stream");
     EXPECT_EQ(bind.shortcuts[1].id, "showMenu");
     EXPECT_EQ(bind.shortcuts[1].properties.value("preferred_trigger").toString(), "F5");
-    EXPECT_EQ(bind.shortcuts[1].properties.value("description").toString(), "Open the Velmora menu");
+    EXPECT_EQ(bind.shortcuts[1].properties.value("description").toString(), "Open Velmora");
     EXPECT_EQ(app->hotKeys().combos().size(), 2u);
 
     // Nothing of ours holds the keys on the X server: another client can grab them.
@@ -296,7 +296,7 @@ TEST_F(PortalShortcutsTest, ARefusalBeepsAndKeepsThePreviousCombo)
     EXPECT_EQ(app->hotKeys().combo(HotKeyAction::togglePlayback), ctrlAltP);
     EXPECT_EQ(stored(HotKeyAction::togglePlayback), QJsonValue(HotKeyCenter::dictionaryFromCombo(ctrlAltP)));
     EXPECT_EQ(toggle.combo, ctrlAltP);
-    EXPECT_EQ(toggle.title(), "⌃⌥P");
+    EXPECT_EQ(toggle.title(), "Ctrl+Alt+P");
     // The previous combo is bound again and works.
     ASSERT_TRUE(waitForBinds(3));
     EXPECT_EQ(lastBind(), (QHash<QString, QString>{{"togglePlayback", "CTRL+ALT+p"}}));
@@ -348,7 +348,7 @@ TEST_F(PortalShortcutsTest, TheWindowShowsTheDesktopsOwnTrigger)
     desktop.changeShortcut(QStringLiteral("showMenu"), QStringLiteral("Super+\x01M"));
     ASSERT_TRUE(test::waitUntil([&] { return recorder(HotKeyAction::showMenu).title() == "Super+M"; }));
     desktop.changeShortcut(QStringLiteral("togglePlayback"), QStringLiteral("Ctrl+Alt+P"));
-    ASSERT_TRUE(test::waitUntil([&] { return recorder(HotKeyAction::togglePlayback).title() == "⌃⌥P"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return recorder(HotKeyAction::togglePlayback).title() == "Ctrl+Alt+P"; }));
     EXPECT_EQ(app->hotKeys().combo(HotKeyAction::showMenu), f5);
 }
 

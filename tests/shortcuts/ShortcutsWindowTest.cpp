@@ -162,7 +162,7 @@ TEST_F(ShortcutsWindowTest, RecordsReplacesAndClearsWithTheKeyboard)
     click(toggle);
     type(QStringLiteral("super+BackSpace"));
     EXPECT_FALSE(recording());
-    EXPECT_EQ(toggle->text(), QStringLiteral("⌘⌫"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Super+Backspace"));
     ASSERT_TRUE(center->combo(HotKeyAction::togglePlayback));
     EXPECT_EQ(center->combo(HotKeyAction::togglePlayback)->keyCode, 51);
     EXPECT_EQ(center->combo(HotKeyAction::togglePlayback)->modifiers, modifier::command);
@@ -176,7 +176,7 @@ TEST_F(ShortcutsWindowTest, TheOtherActionsComboIsRefused)
 {
     click(toggle);
     type(QStringLiteral("ctrl+alt+p"));
-    ASSERT_EQ(toggle->text(), QStringLiteral("⌃⌥P"));
+    ASSERT_EQ(toggle->text(), QStringLiteral("Ctrl+Alt+P"));
 
     click(open);
     // The combo is now a global hot key: the press reaches the interceptor,
@@ -189,7 +189,7 @@ TEST_F(ShortcutsWindowTest, TheOtherActionsComboIsRefused)
     EXPECT_TRUE(pressed.empty());
 
     type(QStringLiteral("ctrl+alt+o"));
-    EXPECT_EQ(open->text(), QStringLiteral("⌃⌥O"));
+    EXPECT_EQ(open->text(), QStringLiteral("Ctrl+Alt+O"));
     saveScreenshot(QStringLiteral("shortcuts-window-both.png"));
 }
 
@@ -202,7 +202,7 @@ TEST_F(ShortcutsWindowTest, PressingTheRecordersOwnHotKeyEndsRecordingWithoutTog
     click(toggle);
     type(QStringLiteral("ctrl+alt+p"));
     EXPECT_FALSE(recording());
-    EXPECT_EQ(toggle->text(), QStringLiteral("⌃⌥P"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Ctrl+Alt+P"));
     EXPECT_TRUE(pressed.empty());
     EXPECT_EQ(alert.beeps, 0);
 
@@ -258,7 +258,7 @@ TEST_F(ShortcutsWindowTest, WindowShortcutsDoNotFireWhileRecording)
     click(toggle);
     type(QStringLiteral("ctrl+q"));
     EXPECT_EQ(fired, 1);
-    EXPECT_EQ(toggle->text(), QStringLiteral("⌃Q"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Ctrl+Q"));
 
     // Now a global shortcut: it goes to the hot key, not to the window.
     type(QStringLiteral("ctrl+q"));
@@ -299,9 +299,9 @@ TEST_F(ShortcutsWindowTest, ButtonsAreReadOverAtSpi)
 
     click(toggle);
     type(QStringLiteral("ctrl+alt+p"));
-    ASSERT_EQ(toggle->text(), QStringLiteral("⌃⌥P"));
+    ASSERT_EQ(toggle->text(), QStringLiteral("Ctrl+Alt+P"));
     button = buttonNamed(QStringLiteral("Toggle radio stream"));
-    EXPECT_EQ(button.value(QLatin1String("description")).toString(), QStringLiteral("⌃⌥P"));
+    EXPECT_EQ(button.value(QLatin1String("description")).toString(), QStringLiteral("Ctrl+Alt+P"));
 }
 
 } // namespace

@@ -50,6 +50,16 @@ Claim claimInstance(std::optional<QLockFile>& lockFile)
 
 } // namespace
 
+namespace {
+
+void printLine(const QString& text)
+{
+    const QByteArray line = "velmora: " + text.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+}
+
+} // namespace
+
 int applicationMain(int argc, char** argv, const LaunchFunction& launch)
 {
     // The menu pops up next to the tray icon, which needs X11 (XWayland on a
@@ -59,7 +69,12 @@ int applicationMain(int argc, char** argv, const LaunchFunction& launch)
     // dispatcher drives; without it stream titles and failures never arrive.
     qunsetenv("QT_NO_GLIB");
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fputs("velmora: no X display (DISPLAY is not set); the tray player needs X11 or XWayland\n", stderr);
+        // Without a display only a core application can be made: it carries
+        // the translators for this one line.
+        QCoreApplication core(argc, argv);
+        //: velmora started without an X display. "DISPLAY" is the environment variable and stays
+        //% "no X display (DISPLAY is not set); the tray player needs X11 or XWayland"
+        printLine(qtTrId("app.no.display"));
         return 1;
     }
     QApplication app(argc, argv);
@@ -76,7 +91,9 @@ int applicationMain(int argc, char** argv, const LaunchFunction& launch)
     intents.beginLaunching();
     std::optional<QLockFile> lockFile;
     if (claimInstance(lockFile) == Claim::taken) {
-        std::fputs("velmora: Velmora is already running\n", stderr);
+        //: A second velmora was started while the tray player runs; it exits
+        //% "Velmora is already running"
+        printLine(qtTrId("app.already.running"));
         IntentService::install(nullptr);
         return 0;
     }

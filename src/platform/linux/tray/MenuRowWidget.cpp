@@ -242,7 +242,7 @@ QString shownKeyEquivalent(const MenuItem& item)
         return {};
     if (!item.keyEquivalentDisplay().isEmpty())
         return item.keyEquivalentDisplay();
-    return modifier::symbols(item.keyEquivalentModifierMask()) + item.keyEquivalent().toUpper();
+    return modifier::comboText(item.keyEquivalentModifierMask(), item.keyEquivalent().toUpper());
 }
 
 } // namespace velmora::platform::linux_
