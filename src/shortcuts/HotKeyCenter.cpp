@@ -128,7 +128,7 @@ void HotKeyCenter::unregisterHotKey(HotKeyAction action)
 
 bool HotKeyCenter::unregistersWhileSuspended() const
 {
-    return !HotKeys::shared().keepsRegistrationsWhileSuspended();
+    return m_suspended && m_unregisteredWhileSuspended;
 }
 
 QString HotKeyCenter::desktopTrigger(HotKeyAction action) const
@@ -174,7 +174,7 @@ void HotKeyCenter::loadAndRegister()
         // at the next start.
         if (!registerHotKey(*combo, action))
             continue;
-        if (m_suspended && unregistersWhileSuspended())
+        if (unregistersWhileSuspended())
             unregisterHotKey(action);
         m_combos[action] = *combo;
     }
@@ -198,7 +198,7 @@ bool HotKeyCenter::setCombo(const std::optional<KeyCombo>& combo, HotKeyAction a
         }
         unregisterHotKey(action);
         if (!registerHotKey(*combo, action)) {
-            if (current && (!m_suspended || !unregistersWhileSuspended()))
+            if (current && !unregistersWhileSuspended())
                 registerHotKey(*current, action);
             return false;
         }
@@ -206,7 +206,7 @@ bool HotKeyCenter::setCombo(const std::optional<KeyCombo>& combo, HotKeyAction a
         m_pending[action] = Pending{m_refs[action], current};
         // While suspended nothing stays registered; registering the new combo
         // once still tells whether the system accepts it.
-        if (m_suspended && unregistersWhileSuspended())
+        if (unregistersWhileSuspended())
             unregisterHotKey(action);
     }
 
@@ -231,8 +231,10 @@ void HotKeyCenter::setSuspended(bool suspended)
     if (suspended == m_suspended)
         return;
     m_suspended = suspended;
-    // Presses are ignored instead (see handleHotKey).
-    if (!unregistersWhileSuspended())
+    const bool unregistered = m_unregisteredWhileSuspended;
+    m_unregisteredWhileSuspended = suspended && !HotKeys::shared().keepsRegistrationsWhileSuspended();
+    // Otherwise the presses go elsewhere meanwhile (see handleHotKey).
+    if (suspended ? !m_unregisteredWhileSuspended : !unregistered)
         return;
     for (const auto& [action, combo] : m_combos) {
         if (suspended)

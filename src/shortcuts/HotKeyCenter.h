@@ -78,6 +78,10 @@ private:
     };
 
     bool m_suspended = false;
+    // The hot keys were unregistered when the suspension began (the service
+    // may keep them for one suspension and not the next: the portal that
+    // turns out to give X11 grabs).
+    bool m_unregisteredWhileSuspended = false;
     std::map<HotKeyAction, KeyCombo> m_combos;
     std::map<HotKeyAction, platform::HotKeyRef> m_refs;
     std::map<HotKeyAction, Pending> m_pending;
