@@ -246,13 +246,16 @@ void HotKeyCenter::setSuspended(bool suspended)
 
 void HotKeyCenter::handleHotKey(HotKeyID id)
 {
-    // Hot keys that stay registered while suspended still report their presses.
-    if (m_suspended)
-        return;
     const auto found = actionFor(id);
     if (!found)
         return;
     const HotKeyAction action = *found;
+    // Hot keys that stay registered while suspended still report their presses.
+    if (m_suspended) {
+        if (const auto pressed = onSuspendedHotKey; pressed && combo(action))
+            pressed(action);
+        return;
+    }
 
     // Copies: the callee may replace the callback while it runs.
     if (const auto intercept = interceptor) {
@@ -316,6 +319,8 @@ void HotKeyCenter::handleDesktopTrigger(HotKeyID id, const QString& trigger)
         m_desktopTriggers[*action] = trigger;
     if (const auto changed = onDesktopTriggerChange)
         changed(*action);
+    if (const auto changed = onChange)
+        changed();
 }
 
 } // namespace velmora

@@ -239,12 +239,23 @@ TEST_F(PortalShortcutsTest, ActivatedTogglesTheRadioAndOpensTheMenu)
     EXPECT_FALSE(playing());
     EXPECT_EQ(statusBar.last->clicks, 1);
 
-    // While the menu is open the presses are ignored, and the shortcuts stay bound.
-    app->menubar().menuWillOpen();
+    // While the menu is open a press does what the combo does in the menu on
+    // X11: the Stop row's action, after the menu has closed. The shortcuts stay bound.
     desktop.press(QStringLiteral("togglePlayback"));
-    test::spin(300);
+    ASSERT_TRUE(test::waitUntil([&] { return playing(); }));
+    platform::Menu& menu = app->menubar().menu();
+    menu.willOpen();
+    ASSERT_TRUE(app->hotKeys().isSuspended());
+    desktop.press(QStringLiteral("togglePlayback"));
+    ASSERT_TRUE(test::waitUntil([&] { return !menu.isOpen(); }));
     EXPECT_FALSE(playing());
-    app->menubar().menuDidClose();
+    EXPECT_FALSE(app->hotKeys().isSuspended());
+    // The open-menu shortcut closes it, and only that.
+    menu.willOpen();
+    desktop.press(QStringLiteral("showMenu"));
+    ASSERT_TRUE(test::waitUntil([&] { return !menu.isOpen(); }));
+    EXPECT_FALSE(playing());
+    EXPECT_EQ(statusBar.last->clicks, 1);
     EXPECT_EQ(desktop.binds().size(), 1u);
     desktop.press(QStringLiteral("togglePlayback"));
     EXPECT_TRUE(test::waitUntil([&] { return playing(); }));
@@ -437,6 +448,9 @@ TEST_F(PortalShortcutsTest, TheWindowShowsTheDesktopsOwnTrigger)
     ASSERT_TRUE(test::waitUntil([&] { return !app->hotKeys().desktopTrigger(HotKeyAction::togglePlayback).isEmpty(); }));
     EXPECT_EQ(recorder(HotKeyAction::togglePlayback).title(), "Ctrl+Shift+R");
     EXPECT_EQ(recorder(HotKeyAction::showMenu).title(), "F5");
+    // The menu shows the same text at its row.
+    EXPECT_EQ(app->menubar().stopItem().keyEquivalentDisplay(), "Ctrl+Shift+R");
+    EXPECT_EQ(app->menubar().closeItem().keyEquivalentDisplay(), f5.displayString());
     // The stored combo stays what the user recorded.
     EXPECT_EQ(app->hotKeys().combo(HotKeyAction::togglePlayback), ctrlAltP);
     EXPECT_EQ(stored(HotKeyAction::togglePlayback), QJsonValue(HotKeyCenter::dictionaryFromCombo(ctrlAltP)));
@@ -446,6 +460,7 @@ TEST_F(PortalShortcutsTest, TheWindowShowsTheDesktopsOwnTrigger)
     ASSERT_TRUE(test::waitUntil([&] { return recorder(HotKeyAction::showMenu).title() == "Super+M"; }));
     desktop.changeShortcut(QStringLiteral("togglePlayback"), QStringLiteral("Ctrl+Alt+P"));
     ASSERT_TRUE(test::waitUntil([&] { return recorder(HotKeyAction::togglePlayback).title() == "⌃⌥P"; }));
+    EXPECT_EQ(app->menubar().stopItem().keyEquivalentDisplay(), ctrlAltP.displayString());
     EXPECT_EQ(app->hotKeys().combo(HotKeyAction::showMenu), f5);
 }
 
