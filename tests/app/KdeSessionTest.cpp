@@ -181,6 +181,8 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
         env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), m_currentDesktop);
+        // kglobalaccel's shortcuts (kglobalshortcutsrc) start empty for each desktop.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("PATH"), m_dir.filePath(QStringLiteral("bin")) + QLatin1Char(':') +
                                                env.value(QStringLiteral("PATH")));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
