@@ -39,9 +39,19 @@ using namespace velmora::test;
 namespace {
 
 constexpr const char* kwinBinary = "/usr/bin/kwin_wayland";
-constexpr const char* kdeBackend = "/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde";
 constexpr const char* frontendBinary = "/usr/libexec/xdg-desktop-portal";
 constexpr const char* kdePortalFile = "/usr/share/xdg-desktop-portal/portals/kde.portal";
+
+// Debian installs the KDE backend under the architecture's library folder.
+QString kdeBackend()
+{
+    for (const QFileInfo& folder : QDir(QStringLiteral("/usr/lib")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString candidate = folder.filePath() + QStringLiteral("/libexec/xdg-desktop-portal-kde");
+        if (QFileInfo(candidate).isExecutable())
+            return candidate;
+    }
+    return QStringLiteral("/usr/libexec/xdg-desktop-portal-kde");
+}
 
 void stop(QProcess& process)
 {
@@ -79,11 +89,12 @@ class KdeDesktop {
 public:
     KdeDesktop(bool plasma, const QString& currentDesktop) : m_currentDesktop(currentDesktop)
     {
-        for (const char* file : {kwinBinary, kdeBackend, frontendBinary, kdePortalFile}) {
-            if (!QFileInfo::exists(QLatin1String(file))) {
+        for (const QString& file : {QString::fromLatin1(kwinBinary), kdeBackend(), QString::fromLatin1(frontendBinary),
+                                    QString::fromLatin1(kdePortalFile)}) {
+            if (!QFileInfo::exists(file)) {
                 error = QStringLiteral("%1 is missing (packages kwin-wayland, xdg-desktop-portal-kde, "
                                        "xdg-desktop-portal, qtwayland5, xwayland)")
-                            .arg(QLatin1String(file));
+                            .arg(file);
                 return;
             }
         }
@@ -253,7 +264,7 @@ private:
                                                                           : QStringLiteral("wayland"));
         m_backend.setProcessEnvironment(env);
         m_backend.setProcessChannelMode(QProcess::MergedChannels);
-        m_backend.start(QLatin1String(kdeBackend), {});
+        m_backend.start(kdeBackend(), {});
         return waitForName(m_backend, QStringLiteral("org.freedesktop.impl.portal.desktop.kde"),
                            "xdg-desktop-portal-kde");
     }
