@@ -117,6 +117,13 @@ public:
         stop(m_kwin);
     }
 
+    // The portal frontend goes away and a new one takes its name.
+    bool restartFrontend()
+    {
+        stop(m_frontend);
+        return startFrontend();
+    }
+
     QDBusConnection bus() const { return m_bus.connection(); }
     QString busAddress() const { return m_bus.address(); }
     QString socket() const { return m_socket; }
@@ -451,6 +458,16 @@ TEST(KdeSession, OneComponentWithBothShortcutsThatKeepsAcrossStartsAndOpensNoSet
     EXPECT_EQ(desktop.openerCalls(), openedAtFirstStart);
     EXPECT_TRUE(openedAtFirstStart.isEmpty()) << openedAtFirstStart.join('\n').toStdString();
     EXPECT_FALSE(velmora.output().contains(QLatin1String("X11 key grabs"))) << velmora.output().toStdString();
+
+    // The portal restarts: the shortcuts are bound again, still without a settings page.
+    ASSERT_EQ(velmora.playbackStatus(), QStringLiteral("Playing"));
+    ASSERT_TRUE(desktop.restartFrontend()) << desktop.error.toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        desktop.invoke(component, QStringLiteral("togglePlayback"));
+        return waitUntil([&] { return velmora.playbackStatus() == QLatin1String("Stopped"); }, 3000);
+    }, 20000)) << velmora.output().toStdString() << desktop.log().toStdString();
+    EXPECT_EQ(desktop.shortcutsOfComponentsWith(QStringLiteral("togglePlayback")).size(), 2u);
+    EXPECT_EQ(desktop.openerCalls(), openedAtFirstStart);
 }
 
 // A change the user makes is bound, which on KDE shows the desktop's own
