@@ -60,6 +60,10 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->hotKeysChanged();
     };
+    m_hotKeys->onSuspendedHotKey = [self](HotKeyAction action) {
+        if (self)
+            self->menuKeyEquivalentPressed(action);
+    };
     m_menubar->onMenuOpenChange = [self](bool isOpen) {
         if (self)
             self->menuOpenChanged(isOpen);
@@ -109,10 +113,25 @@ void AppDelegate::hotKeysChanged()
         const std::optional<KeyCombo> combo = m_hotKeys->combo(action);
         item.setKeyEquivalent(combo ? combo->characters : QString());
         item.setKeyEquivalentModifierMask(combo ? combo->modifiers : 0);
-        item.setKeyEquivalentDisplay(combo ? combo->displayString() : QString());
+        // The desktop's own text where it triggers the action by another
+        // combo, as the Keyboard Shortcuts window shows it.
+        const QString desktop = m_hotKeys->desktopTrigger(action);
+        item.setKeyEquivalentDisplay(!combo ? QString() : desktop.isEmpty() ? combo->displayString() : desktop);
     };
     copy(HotKeyAction::togglePlayback, m_menubar->stopItem());
     copy(HotKeyAction::showMenu, m_menubar->closeItem());
+}
+
+void AppDelegate::menuKeyEquivalentPressed(HotKeyAction action)
+{
+    // What the combo does when the open menu has the keyboard: the row it is
+    // the key equivalent of, after the menu has closed.
+    platform::MenuItem& item =
+        action == HotKeyAction::togglePlayback ? m_menubar->stopItem() : m_menubar->closeItem();
+    if (!item.isEnabled() || !item.hasAction())
+        return;
+    m_menubar->menu().cancelTracking();
+    item.perform();
 }
 
 void AppDelegate::menuOpenChanged(bool isOpen)

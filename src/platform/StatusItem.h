@@ -148,8 +148,12 @@ public:
     void willOpen();
     void didClose();
     bool isOpen() const { return m_open; }
+    // Closes the open menu and its submenus, as choosing a row does.
+    void cancelTracking();
 
 Q_SIGNALS:
+    // For the renderer: close the menu (see cancelTracking).
+    void trackingCancelled();
     // A row's look, visibility or contents changed.
     void itemChanged(velmora::platform::MenuItem* item);
 

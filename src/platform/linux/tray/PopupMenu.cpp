@@ -34,6 +34,7 @@ PopupMenu::PopupMenu(Menu* menu, PopupMenu* parentPopup)
             row->refresh();
         relayout();
     });
+    connect(menu, &Menu::trackingCancelled, this, &PopupMenu::closeAll);
     relayout();
 }
 
