@@ -2,7 +2,7 @@
 // the text colour of their rows on a light and a dark palette and under the
 // GTK platform theme with Adwaita's dark variant, its secondary texts readable
 // on both palettes, the stop row's shortcut at its end, sharp symbols with
-// nothing cut off at a scale factor of 2, the tray icon whole in both states
+// nothing cut off at scale factors of 1.5 and 2, the tray icon whole in both states
 // at every scale factor, and a menu taller than the screen scrolling inside
 // it. The GTK theme and the scale factor are set before Qt starts, so those
 // rounds run this test program again in a child process (on an X server of
@@ -415,15 +415,18 @@ TEST_F(MenuLook, StopRowShowsItsShortcutAtItsEnd)
     popup.closeAll();
 }
 
-TEST_F(MenuLook, SharpAndWholeAtScaleFactorTwo)
+TEST_F(MenuLook, SharpAndWholeAtScaleFactorsOneAndAHalfAndTwo)
 {
-    // At twice the size the menu needs twice the test screen to fit.
-    ScratchDisplay big(QStringLiteral("2560x1600x24"));
-    ASSERT_FALSE(big.display().isEmpty()) << "no second X server";
-    QProcessEnvironment scaled;
-    scaled.insert(QStringLiteral("DISPLAY"), big.display());
-    scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    runChildRound(QStringLiteral("scale2"), scaled);
+    for (const char* factor : {"1.5", "2"}) {
+        SCOPED_TRACE(factor);
+        // At twice the size the menu needs twice the test screen to fit.
+        ScratchDisplay big(QStringLiteral("2560x1600x24"));
+        ASSERT_FALSE(big.display().isEmpty()) << "no second X server";
+        QProcessEnvironment scaled;
+        scaled.insert(QStringLiteral("DISPLAY"), big.display());
+        scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(factor));
+        runChildRound(QStringLiteral("scale") + QString::fromLatin1(factor), scaled);
+    }
     // The same menu at scale 1, for comparison.
     Menubar menubar;
     menubar.setPlayingStation(station("radiozurnal"));
@@ -683,7 +686,8 @@ TEST_F(MenuLookRound, InThisEnvironment)
         shortScreenRound(round);
         return;
     }
-    if (round == QLatin1String("scale2")) {
+    if (round.startsWith(QLatin1String("scale"))) {
+        const qreal factor = round.mid(5).toDouble();
         Menubar menubar;
         menubar.setPlayingStation(station("radiozurnal"));
         menubar.setSongRow(Label::ofSong(song("Vivoz", "Hello", QStringLiteral("Live"))));
@@ -691,16 +695,17 @@ TEST_F(MenuLookRound, InThisEnvironment)
         menubar.stopItem().setKeyEquivalentModifierMask(platform::modifier::control | platform::modifier::option);
         menubar.stopItem().setKeyEquivalentDisplay(QStringLiteral("⌃⌥P"));
         PopupMenu& popup = openTrayMenu(menubar);
-        ASSERT_EQ(popup.devicePixelRatioF(), 2.0);
-        const Shot shot = grabPopup(popup, QStringLiteral("menu-scale2.png"));
-        ASSERT_EQ(shot.ratio, 2.0);
+        ASSERT_EQ(popup.devicePixelRatioF(), factor);
+        const Shot shot = grabPopup(popup, "menu-" + round + ".png");
+        ASSERT_EQ(shot.ratio, factor);
         expectNothingClipped(popup);
         for (const QString& title : {QStringLiteral("Hello (Live)"), text("stop"), text("settings"), text("quit")}) {
             const MenuRowWidget* row = rowTitled(popup, title);
             ASSERT_NE(row, nullptr) << title.toStdString();
             expectSharpSymbol(shot, *row);
         }
-        expectSymbolsContrast(shot, popup, "scale 2");
+        expectSymbolsContrast(shot, popup, qPrintable(round));
+        expectSecondaryTextsReadable(shot, popup, 2);
         popup.closeAll();
         return;
     }
