@@ -13,6 +13,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPainter>
 
 using namespace velmora;
@@ -178,25 +181,46 @@ TEST(StatusNotifierPixmaps, AreArgbInNetworkByteOrder)
 }
 
 // A host's Activate, ContextMenu and SecondaryActivate each open the menu at
-// the point given, and a second call closes it.
+// the point given, and a second call closes it: dropping from a point in the
+// upper half of the screen, rising from one in the lower half. The hot key's
+// click opens it at the host's last point, next to the tray.
 TEST_F(StatusNotifierTray, ActivationOpensTheMenuAtThePoint)
 {
     Menubar menubar;
     TrayStatusItem& tray = trayOf(menubar);
+    WatcherOnBus desktop;
+    ASSERT_TRUE(desktop.start());
+    ASSERT_TRUE(waitUntil([&] { return tray.statusNotifierItem()->isShown(); }));
     const QString service = tray.statusNotifierItem()->serviceName();
-    for (const char* method : {"Activate", "ContextMenu", "SecondaryActivate"}) {
-        SCOPED_TRACE(method);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* method;
+        QPoint at;
+        bool fromTop;
+    } cases[] = {{"Activate", {300, 200}, true},
+                 {"ContextMenu", {300, screen.bottom() - 10}, false},
+                 {"SecondaryActivate", {40, 20}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
         QDBusMessage call = QDBusMessage::createMethodCall(service, "/StatusNotifierItem",
-                                                           "org.kde.StatusNotifierItem", method);
-        call << 300 << 200;
+                                                           "org.kde.StatusNotifierItem", c.method);
+        call << c.at.x() << c.at.y();
         const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         ASSERT_TRUE(waitUntil([&] { return tray.popup() && tray.popup()->isVisible(); }));
-        // In the upper half of the screen: the menu drops from the point.
-        EXPECT_EQ(tray.popup()->frameGeometry().topLeft(), QPoint(300, 200));
+        const QRect menu = tray.popup()->frameGeometry();
+        EXPECT_EQ(menu.left(), c.at.x());
+        EXPECT_EQ(c.fromTop ? menu.top() : menu.bottom() + 1, c.at.y())
+            << menu.top() << "+" << menu.height();
+        EXPECT_TRUE(screen.contains(menu));
         QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
         ASSERT_TRUE(waitUntil([&] { return !tray.popup()->isVisible(); }));
     }
+    QCursor::setPos(600, 400);
+    tray.performClick();
+    ASSERT_TRUE(waitUntil([&] { return tray.popup()->isVisible(); }));
+    EXPECT_EQ(tray.popup()->frameGeometry().topLeft(), QPoint(40, 20));
+    tray.popup()->closeAll();
 }
 
 } // namespace

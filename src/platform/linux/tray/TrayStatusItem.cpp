@@ -97,8 +97,9 @@ TrayStatusItem::TrayStatusItem() : m_sni(std::make_unique<StatusNotifierItem>())
     installMenuAccessibility();
     m_sni->onShownChange = [this] { updateTrayKind(); };
     m_sni->onActivate = [this](QPoint native) {
-        const QPoint at = pointFromHost(native).value_or(QCursor::pos());
-        togglePopup(QRect(at, QSize(1, 1)));
+        if (const std::optional<QPoint> at = pointFromHost(native))
+            m_hostPoint = at;
+        togglePopup(QRect(m_hostPoint.value_or(QCursor::pos()), QSize(1, 1)));
     };
 }
 
@@ -207,8 +208,13 @@ void TrayStatusItem::togglePopup(const QRect& anchor)
 
 void TrayStatusItem::performClick()
 {
+    // Next to the tray icon where that is known: the XEmbed icon's place, or
+    // the point of the host's last activation; else at the pointer.
     const QRect icon = m_xembed && m_xembed->isVisible() ? m_xembed->geometry() : QRect();
-    togglePopup(icon.isValid() && !icon.isEmpty() ? icon : QRect(QCursor::pos(), QSize(1, 1)));
+    if (icon.isValid() && !icon.isEmpty())
+        togglePopup(icon);
+    else
+        togglePopup(QRect(m_sni->isShown() && m_hostPoint ? *m_hostPoint : QCursor::pos(), QSize(1, 1)));
 }
 
 } // namespace linux_

@@ -59,6 +59,8 @@ private:
     bool m_dimmed = false;
     bool m_visible = false;
     bool m_loggedNoTray = false;
+    // Where the host last said the item is: the hot key opens the menu there.
+    std::optional<QPoint> m_hostPoint;
     Menu* m_menu = nullptr;
     std::unique_ptr<PopupMenu> m_popup;
 };
