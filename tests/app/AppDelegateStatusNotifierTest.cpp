@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 using namespace velmora::test;
 
@@ -108,6 +109,11 @@ public:
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        // Its data folders empty: no settings updates at start, which would
+        // bring up other KDE services (kglobalaccel and more) on the bus.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), m_noData.path());
+        m_process.setProcessEnvironment(env);
         m_process.start(QStringLiteral("kded5"), {});
         if (!m_process.waitForStarted(5000))
             return QStringLiteral("kded5 did not start");
@@ -134,6 +140,7 @@ public:
     }
 
 private:
+    QTemporaryDir m_noData;
     QProcess m_process;
 };
 
