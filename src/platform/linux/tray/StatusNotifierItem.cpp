@@ -84,7 +84,7 @@ StatusNotifierItem::StatusNotifierItem(const QDBusConnection& bus) : m_bus(bus)
         m_settled = true;
         return;
     }
-    // The name that the tray specification's hosts expect of an item; the
+    // The name that StatusNotifierItem hosts expect of an item; the
     // last number is ours (Qt's own tray icons count from 1).
     const QString name = QStringLiteral("org.kde.StatusNotifierItem-%1-0").arg(::getpid());
     if (!m_bus.registerObject(itemPath, this,
