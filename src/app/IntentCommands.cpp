@@ -1,5 +1,6 @@
 #include "app/IntentCommands.h"
 
+#include "intents/OpenMenuIntent.h"
 #include "intents/PlayStationIntent.h"
 #include "intents/StationEntity.h"
 #include "intents/StopRadioIntent.h"
@@ -27,7 +28,7 @@ constexpr int exitMisuse = 2;
 // A started application gets this long to take its bus name.
 constexpr int startTimeoutMs = 20000;
 
-const char* const commands[] = {"play", "stop", "toggle", "stations", "shortcuts", "say"};
+const char* const commands[] = {"play", "stop", "toggle", "menu", "stations", "shortcuts", "say"};
 
 void printError(const QString& command, const QString& message)
 {
@@ -139,10 +140,12 @@ int runCommand(QStringList args)
         return performIntent(command, QString::fromLatin1(PlayStationIntent::name),
                              {{QStringLiteral("station"), station}});
     }
-    if (command == QLatin1String("stop") || command == QLatin1String("toggle")) {
+    if (command == QLatin1String("stop") || command == QLatin1String("toggle") || command == QLatin1String("menu")) {
         if (!args.isEmpty())
             return misuse(command, QStringLiteral("takes no arguments"));
-        const char* intent = command == QLatin1String("stop") ? StopRadioIntent::name : ToggleRadioIntent::name;
+        const char* intent = command == QLatin1String("stop")     ? StopRadioIntent::name
+                             : command == QLatin1String("toggle") ? ToggleRadioIntent::name
+                                                                  : OpenMenuIntent::name;
         return performIntent(command, QString::fromLatin1(intent), {});
     }
     if (command == QLatin1String("stations"))
@@ -176,6 +179,7 @@ const char* IntentCommands::usage()
            "  play STATION              play a station, given by its id or its name\n"
            "  stop                      stop the radio\n"
            "  toggle                    play the last station, or stop the radio\n"
+           "  menu                      open Velmora's menu at its tray icon (or close it)\n"
            "  stations [--search TEXT]  list the stations (id and name), or those whose\n"
            "                            name contains TEXT (case and accents ignored)\n"
            "  shortcuts                 list the phrases that 'say' understands\n"

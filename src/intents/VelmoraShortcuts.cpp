@@ -1,5 +1,6 @@
 #include "intents/VelmoraShortcuts.h"
 
+#include "intents/OpenMenuIntent.h"
 #include "intents/PlayStationIntent.h"
 #include "intents/StopRadioIntent.h"
 #include "intents/ToggleRadioIntent.h"
@@ -30,6 +31,12 @@ QList<platform::AppShortcut> VelmoraShortcuts::appShortcuts() const
          //% "Stop Radio"
          {QString::fromLatin1(QT_TRID_NOOP("intent.stop")), QStringLiteral("Stop Radio")},
          QStringLiteral("stop.fill")},
+        {OpenMenuIntent::type(),
+         {QStringLiteral("Open ") + app},
+         //: Title of the intent and shortcut that opens the application's menu at its tray icon
+         //% "Open Menu"
+         {QString::fromLatin1(QT_TRID_NOOP("intent.menu")), QStringLiteral("Open Menu")},
+         QStringLiteral("menubar.rectangle")},
     };
 }
 

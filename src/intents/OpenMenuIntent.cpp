@@ -1,0 +1,35 @@
+#include "intents/OpenMenuIntent.h"
+
+#include "menubar/Menubar.h"
+#include "platform/Log.h"
+
+namespace velmora {
+
+platform::IntentType OpenMenuIntent::type()
+{
+    return {
+        QString::fromLatin1(name),
+        //: Title of the intent and shortcut that opens the application's menu at its tray icon
+        //% "Open Menu"
+        {QString::fromLatin1(QT_TRID_NOOP("intent.menu")), QStringLiteral("Open Menu")},
+        platform::IntentKind::app,
+        {},
+        {},
+        [](const platform::IntentArguments&) -> std::unique_ptr<platform::AppIntent> {
+            return std::make_unique<OpenMenuIntent>();
+        },
+    };
+}
+
+void OpenMenuIntent::perform()
+{
+    Menubar* bar = menubar.get();
+    if (!bar) {
+        qCWarning(lcVelmora) << name << "performed before the menu was registered";
+        return;
+    }
+    if (bar->statusItem().hasButton())
+        bar->statusItem().performClick();
+}
+
+} // namespace velmora
