@@ -46,6 +46,9 @@ public:
         virtual void recordKeyEvent(const KeyPress& press) = 0;
         // Shows the current title on the view.
         virtual void updateTitle() = 0;
+        // Every title it shows other than a combo (so that the button can be
+        // made wide enough for each of them from the start).
+        virtual QStringList stateTitles() const = 0;
 
     protected:
         ~Recorder() = default;

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <xcb/xcb.h>
@@ -31,7 +33,13 @@ RecorderButton::RecorderButton(ShortcutsWindow::Recorder& recorder, QWidget* par
 {
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
-    setFixedWidth(170);
+    // At least 170 wide, and wide enough for what it says while empty and while
+    // recording in the language in use, so that it does not jump when the state
+    // changes; a longer combo widens it further when shown.
+    int width = minimumButtonWidth;
+    for (const QString& title : recorder.stateTitles())
+        width = qMax(width, widthFor(title));
+    setMinimumWidth(width);
     recorder.setView(this);
     connect(this, &QPushButton::clicked, this, [this] {
         if (m_recorder)
@@ -49,10 +57,25 @@ QString withoutMnemonics(QString text) { return text.replace(QLatin1Char('&'), Q
 
 } // namespace
 
+int RecorderButton::widthFor(const QString& title) const
+{
+    // As QPushButton's size hint measures its text, for any text.
+    const QString text = withoutMnemonics(title);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = text;
+    const QSize content = fontMetrics().size(Qt::TextShowMnemonic, text);
+    // Some air on either side: the style's own margins leave the text touching
+    // the bevel.
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, content, this).width() + 2 * textPadding;
+}
+
 void RecorderButton::showTitle(const QString& title)
 {
     setText(withoutMnemonics(title));
     setAccessibleDescription(title);
+    if (const int wanted = widthFor(title); wanted > minimumWidth())
+        setMinimumWidth(wanted);
 }
 
 void RecorderButton::makeFirstResponder()
@@ -198,7 +221,8 @@ ShortcutsWindowWidget::ShortcutsWindowWidget(Content content)
         // shows (the shortcut, or "Record shortcut") as its description.
         label->setBuddy(button);
         button->setAccessibleName(entry.label);
-        grid->addWidget(button, row, 1, Qt::AlignLeft | Qt::AlignBaseline);
+        // The buttons fill their column: all as wide as the widest.
+        grid->addWidget(button, row, 1, Qt::AlignBaseline);
         ++row;
     }
 

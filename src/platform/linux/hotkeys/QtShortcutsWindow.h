@@ -26,7 +26,11 @@ public:
 
     // The recorder's view of a Qt key press (public for tests).
     static KeyPress keyPressFrom(const QKeyEvent& event);
+    // The width the button needs to show `title` whole in its style and font.
+    int widthFor(const QString& title) const;
 
+    static constexpr int minimumButtonWidth = 170;
+    static constexpr int textPadding = 8;
 
 protected:
     bool event(QEvent* event) override;
