@@ -20,9 +20,8 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusReply>
 #include <QDir>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -114,25 +113,22 @@ private:
 };
 
 // A remote-desktop session of Mutter's: key presses as the compositor's own
-// input, by evdev code.
+// input, by evdev code. Plain method calls (no introspection of the peer).
 class RemoteKeyboard {
 public:
     bool start()
     {
-        QDBusInterface manager(remoteDesktop, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), remoteDesktop,
-                               QDBusConnection::sessionBus());
-        const QDBusReply<QDBusObjectPath> path = manager.call(QStringLiteral("CreateSession"));
-        if (!path.isValid())
+        const QDBusMessage reply = call(QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), remoteDesktop,
+                                        QStringLiteral("CreateSession"), {});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
             return false;
-        session = std::make_unique<QDBusInterface>(remoteDesktop, path.value().path(),
-                                                   remoteDesktop + QStringLiteral(".Session"),
-                                                   QDBusConnection::sessionBus());
-        return session->call(QStringLiteral("Start")).type() == QDBusMessage::ReplyMessage;
+        session = qvariant_cast<QDBusObjectPath>(reply.arguments().first()).path();
+        return !session.isEmpty() && sessionCall(QStringLiteral("Start"), {});
     }
     ~RemoteKeyboard()
     {
-        if (session)
-            session->call(QStringLiteral("Stop"));
+        if (!session.isEmpty())
+            sessionCall(QStringLiteral("Stop"), {});
     }
 
     // Holds the keys down in order, then lets them go in reverse.
@@ -140,20 +136,27 @@ public:
     {
         bool ok = true;
         for (quint32 code : codes)
-            ok = key(code, true) && ok;
+            ok = sessionCall(QStringLiteral("NotifyKeyboardKeycode"), {code, true}) && ok;
         for (auto it = codes.rbegin(); it != codes.rend(); ++it)
-            ok = key(*it, false) && ok;
+            ok = sessionCall(QStringLiteral("NotifyKeyboardKeycode"), {*it, false}) && ok;
         return ok;
     }
 
 private:
-    bool key(quint32 code, bool pressed)
+    static QDBusMessage call(const QString& path, const QString& interface, const QString& method,
+                             const QVariantList& arguments)
     {
-        return session->call(QStringLiteral("NotifyKeyboardKeycode"), code, pressed).type() ==
+        QDBusMessage message = QDBusMessage::createMethodCall(remoteDesktop, path, interface, method);
+        message.setArguments(arguments);
+        return QDBusConnection::sessionBus().call(message, QDBus::Block, 10000);
+    }
+    bool sessionCall(const QString& method, const QVariantList& arguments)
+    {
+        return call(session, remoteDesktop + QStringLiteral(".Session"), method, arguments).type() ==
                QDBusMessage::ReplyMessage;
     }
 
-    std::unique_ptr<QDBusInterface> session;
+    QString session;
 };
 
 namespace evdev {
