@@ -435,5 +435,40 @@
         <extracomment>The Super (Windows, logo) key as a modifier of a keyboard shortcut, as in &quot;Super+F5&quot;; the name the desktop uses for it</extracomment>
         <translation>Super</translation>
     </message>
+    <message id="intent.menu">
+        <source>Open Menu</source>
+        <extracomment>Title of the intent and shortcut that opens the application&apos;s menu at its tray icon</extracomment>
+        <translation>Otevřít nabídku</translation>
+    </message>
+    <message id="shortcut.desktop.gnome">
+        <source>This desktop does not let programs take global shortcuts, but GNOME&apos;s keyboard settings can run Velmora&apos;s commands on these keys.</source>
+        <extracomment>Under the shortcut rows on GNOME, which does not let programs take global shortcuts; the button under it adds them to GNOME&apos;s keyboard settings</extracomment>
+        <translation>Toto prostředí nedovoluje programům převzít globální zkratky, ale klávesové zkratky prostředí GNOME mohou na těchto klávesách spouštět příkazy Velmory.</translation>
+    </message>
+    <message id="shortcut.desktop.gnome.added">
+        <source>Added to GNOME Keyboard Shortcuts</source>
+        <extracomment>The button after it added the shortcuts to GNOME&apos;s keyboard settings (they follow every change made in this window)</extracomment>
+        <translation>Přidáno do klávesových zkratek GNOME</translation>
+    </message>
+    <message id="shortcut.desktop.gnome.add">
+        <source>Add to GNOME Keyboard Shortcuts</source>
+        <extracomment>Button that adds the recorded shortcuts to GNOME&apos;s keyboard settings as custom shortcuts</extracomment>
+        <translation>Přidat do klávesových zkratek GNOME</translation>
+    </message>
+    <message id="shortcut.desktop.commands">
+        <source>This desktop does not let programs take global shortcuts: bind these commands to keys in its own settings.</source>
+        <extracomment>Under the shortcut rows on desktops that do not let programs take global shortcuts; the two commands follow</extracomment>
+        <translation>Toto prostředí nedovoluje programům převzít globální zkratky: přiřaďte tyto příkazy klávesám v jeho vlastním nastavení.</translation>
+    </message>
+    <message id="shortcut.desktop.copy">
+        <source>Copy</source>
+        <extracomment>Button beside a command that puts it on the clipboard</extracomment>
+        <translation>Kopírovat</translation>
+    </message>
+    <message id="cli.help.menu">
+        <source>open Velmora&apos;s menu at its tray icon (or close it)</source>
+        <extracomment>velmora --help: what &quot;velmora menu&quot; does</extracomment>
+        <translation>otevře nabídku Velmory u její ikony v panelu (nebo ji zavře)</translation>
+    </message>
 </context>
 </TS>

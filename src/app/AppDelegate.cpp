@@ -25,6 +25,8 @@ AppDelegate::AppDelegate()
     // The station manager as the intents' dependency.
     platform::AppDependencyManager::shared().add<StationManager>(
         [this]() -> StationManager& { return *m_stationManager; });
+    // The menu, for the intent that opens it.
+    platform::AppDependencyManager::shared().add<Menubar>([this]() -> Menubar& { return *m_menubar; });
 }
 
 AppDelegate::~AppDelegate()
@@ -34,6 +36,7 @@ AppDelegate::~AppDelegate()
     m_menubar->setDelegate(nullptr);
     m_menubar->onMenuOpenChange = nullptr;
     platform::AppDependencyManager::shared().remove<StationManager>();
+    platform::AppDependencyManager::shared().remove<Menubar>();
 }
 
 void AppDelegate::applicationDidFinishLaunching()

@@ -2,6 +2,7 @@
 
 #include "app/HelpText.h"
 
+#include "intents/OpenMenuIntent.h"
 #include "intents/PlayStationIntent.h"
 #include "intents/StationEntity.h"
 #include "intents/StopRadioIntent.h"
@@ -30,7 +31,7 @@ constexpr int exitMisuse = 2;
 // A started application gets this long to take its bus name.
 constexpr int startTimeoutMs = 20000;
 
-const char* const commands[] = {"play", "stop", "toggle", "stations", "shortcuts", "say"};
+const char* const commands[] = {"play", "stop", "toggle", "menu", "stations", "shortcuts", "say"};
 
 void printError(const QString& command, const QString& message)
 {
@@ -213,10 +214,12 @@ int runCommand(QStringList args)
         return performIntent(command, QString::fromLatin1(PlayStationIntent::name),
                              {{QStringLiteral("station"), station}}, station);
     }
-    if (command == QLatin1String("stop") || command == QLatin1String("toggle")) {
+    if (command == QLatin1String("stop") || command == QLatin1String("toggle") || command == QLatin1String("menu")) {
         if (!args.isEmpty())
             return misuse(command, noArguments());
-        const char* intent = command == QLatin1String("stop") ? StopRadioIntent::name : ToggleRadioIntent::name;
+        const char* intent = command == QLatin1String("stop")     ? StopRadioIntent::name
+                             : command == QLatin1String("toggle") ? ToggleRadioIntent::name
+                                                                  : OpenMenuIntent::name;
         return performIntent(command, QString::fromLatin1(intent), {});
     }
     if (command == QLatin1String("stations"))
@@ -265,6 +268,9 @@ QString IntentCommands::usage()
             //: velmora --help: what "velmora toggle" does
             //% "play the last station, or stop the radio"
             {QStringLiteral("toggle"), qtTrId("cli.help.toggle")},
+            //: velmora --help: what "velmora menu" does
+            //% "open Velmora's menu at its tray icon (or close it)"
+            {QStringLiteral("menu"), qtTrId("cli.help.menu")},
             //: velmora --help: how to call the stations command. "stations" and "--search" stay; TEXT may be translated (in capitals)
             //% "stations [--search TEXT]"
             {qtTrId("cli.help.stations.syntax"),

@@ -7,7 +7,7 @@ namespace velmora {
 // The intent subcommands of `velmora`: each asks the running Velmora (started
 // when none runs) to perform an intent or to answer a query.
 //
-//   velmora play STATION | stop | toggle | stations [--search TEXT] |
+//   velmora play STATION | stop | toggle | menu | stations [--search TEXT] |
 //           shortcuts | say PHRASE
 class IntentCommands {
 public:

@@ -19,4 +19,8 @@ inline constexpr char toggleRadio[] = QT_TRID_NOOP("intent.toggle");
 //% "Stop Radio"
 inline constexpr char stopRadio[] = QT_TRID_NOOP("intent.stop");
 
+//: Title of the intent and shortcut that opens the application's menu at its tray icon
+//% "Open Menu"
+inline constexpr char openMenu[] = QT_TRID_NOOP("intent.menu");
+
 } // namespace velmora::intent_texts

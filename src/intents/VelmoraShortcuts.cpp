@@ -1,6 +1,7 @@
 #include "intents/VelmoraShortcuts.h"
 
 #include "intents/IntentTexts.h"
+#include "intents/OpenMenuIntent.h"
 #include "intents/PlayStationIntent.h"
 #include "intents/StopRadioIntent.h"
 #include "intents/ToggleRadioIntent.h"
@@ -25,6 +26,10 @@ QList<platform::AppShortcut> VelmoraShortcuts::appShortcuts() const
          {QStringLiteral("Stop ") + app},
          {QString::fromLatin1(intent_texts::stopRadio)},
          QStringLiteral("stop.fill")},
+        {OpenMenuIntent::type(),
+         {QStringLiteral("Open ") + app},
+         {QString::fromLatin1(intent_texts::openMenu)},
+         QStringLiteral("menubar.rectangle")},
     };
 }
 

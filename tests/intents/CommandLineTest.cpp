@@ -76,6 +76,7 @@ TEST_F(CommandLineTest, IntentsArePerformedInTheRunningApplication)
          "PlayStationIntent slovakia-int"},
         {{QStringLiteral("stop")}, "StopRadioIntent"},
         {{QStringLiteral("toggle")}, "ToggleRadioIntent"},
+        {{QStringLiteral("menu")}, "OpenMenuIntent"},
         {{QStringLiteral("say"), QStringLiteral("Play Jazz in Velmora")}, "PlayStationIntent jazz"},
         {{QStringLiteral("say"), QStringLiteral("listen"), QStringLiteral("to"), QStringLiteral("DEVIN"),
           QStringLiteral("in"), QStringLiteral("velmora")},
@@ -107,6 +108,7 @@ TEST_F(CommandLineTest, MisuseGetsOneLineAndAnExitStatus)
         {{QStringLiteral("play")}, 2, "which station?"},
         {{QStringLiteral("stop"), QStringLiteral("now")}, 2, "takes no arguments"},
         {{QStringLiteral("toggle"), QStringLiteral("jazz")}, 2, "takes no arguments"},
+        {{QStringLiteral("menu"), QStringLiteral("open")}, 2, "takes no arguments"},
         {{QStringLiteral("say"), QStringLiteral("Play Jazz")}, 2, "no shortcut phrase “Play Jazz”"},
         {{QStringLiteral("say"), QString(1025, u'x')}, 2, "no shortcut phrase has 1025 characters"},
         {{QStringLiteral("say")}, 2, "which phrase?"},
@@ -171,14 +173,15 @@ TEST_F(CommandLineTest, ShortcutsListEveryPhraseWithEveryStation)
     const CommandRun run = test::velmora({QStringLiteral("shortcuts")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList lines = run.outLines();
-    ASSERT_EQ(lines.size(), 3 + 31);
+    ASSERT_EQ(lines.size(), 4 + 32);
     EXPECT_EQ(lines[0], QStringLiteral("Play Station:"));
     EXPECT_EQ(lines[1], QStringLiteral("  Play Slovensko in Velmora"));
     EXPECT_EQ(lines[14], QStringLiteral("  Play Jazz in Velmora"));
     EXPECT_EQ(lines[15], QStringLiteral("  Listen to Slovensko in Velmora"));
     EXPECT_EQ(lines.mid(29), (QStringList{QStringLiteral("Play or Stop Radio:"), QStringLiteral("  Play Velmora"),
                                           QStringLiteral("  Toggle Velmora"), QStringLiteral("Stop Radio:"),
-                                          QStringLiteral("  Stop Velmora")}));
+                                          QStringLiteral("  Stop Velmora"), QStringLiteral("Open Menu:"),
+                                          QStringLiteral("  Open Velmora")}));
     // Every listed phrase is understood by `say`.
     for (const QString& line : lines) {
         if (!line.startsWith(QLatin1String("  ")))
