@@ -1,3 +1,6 @@
+// Global hot keys through the desktop portal's GlobalShortcuts, or X11 grabs;
+// main thread.
+
 #include "platform/linux/hotkeys/PortalHotKeys.h"
 
 #include "platform/Application.h"
@@ -6,13 +9,11 @@
 #include "platform/linux/hotkeys/XdgShortcuts.h"
 
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QTimer>
 
@@ -22,41 +23,21 @@ namespace velmora::platform::linux_ {
 
 namespace {
 
-constexpr const char* requestInterface = "org.freedesktop.portal.Request";
-constexpr const char* sessionInterface = "org.freedesktop.portal.Session";
 // Creating a session involves no one but the desktop; binding may wait for the
 // user to answer the desktop's own dialog.
 constexpr int createSessionSeconds = 30;
 constexpr int bindSeconds = 300;
-constexpr int callMilliseconds = 25000;
 
 quint64 descriptionKey(HotKeyID id) { return (quint64(id.signature) << 32) | id.id; }
-
-// The real frontend hands session handles out as strings; the interface says
-// object path. Either is taken.
-QString handleText(const QVariant& value)
-{
-    if (value.canConvert<QDBusObjectPath>() && value.metaType() == QMetaType::fromType<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    if (value.metaType() == QMetaType::fromType<QString>())
-        return value.toString();
-    return {};
-}
-
-QVariantMap mapFrom(const QVariant& value)
-{
-    if (value.canConvert<QDBusArgument>())
-        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
-    return value.toMap();
-}
 
 } // namespace
 
 PortalHotKeys::PortalHotKeys(const QDBusConnection& bus, std::unique_ptr<XcbHotKeys> grabs,
                              const QString& sessionToken)
-    : m_bus(bus), m_grabs(std::move(grabs)), m_sessionToken(sessionToken)
+    : m_bus(bus), m_grabs(std::move(grabs)), m_sessionToken(sessionToken), m_session(bus)
 {
     registerPortalShortcutTypes();
+    connect(&m_session, &PortalSession::closed, this, &PortalHotKeys::handleSessionClosed);
     if (m_grabs) {
         m_grabs->installHandler([this](HotKeyID id) {
             if (const auto handler = m_handler)
@@ -84,7 +65,7 @@ PortalHotKeys::PortalHotKeys(const QDBusConnection& bus, std::unique_ptr<XcbHotK
     askPortal();
 }
 
-PortalHotKeys::~PortalHotKeys() { closeSession(nullptr); }
+PortalHotKeys::~PortalHotKeys() = default; // m_session closes the session in use
 
 QString PortalHotKeys::defaultSessionToken()
 {
@@ -99,7 +80,7 @@ void PortalHotKeys::askPortal()
                                                        QStringLiteral("org.freedesktop.DBus.Properties"),
                                                        QStringLiteral("Get"));
     call << QLatin1String(interface) << QStringLiteral("version");
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callMilliseconds), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, PortalSession::callMilliseconds), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
         if (m_mode != Mode::asking)
@@ -128,8 +109,8 @@ void PortalHotKeys::useGrabs(const QString& why)
         return;
     m_mode = Mode::grabs;
     ++m_generation;
-    dropRequests();
-    closeSession(nullptr);
+    m_session.dropRequests();
+    m_session.close(nullptr);
     m_bound.clear();
     m_binding = m_bindAgain = m_restoring = false;
     qCWarning(lcVelmora).noquote()
@@ -156,12 +137,8 @@ void PortalHotKeys::handleOwnerChange(const QString& oldOwner, const QString& ne
         return;
     // Whatever the old owner was asked, or held, is gone with it.
     ++m_generation;
-    dropRequests();
-    if (!m_session.isEmpty()) {
-        m_bus.disconnect(QLatin1String(service), m_session, QLatin1String(sessionInterface), QStringLiteral("Closed"),
-                         this, SLOT(handleSessionClosed(QDBusMessage)));
-        m_session.clear();
-    }
+    m_session.dropRequests();
+    m_session.forget();
     m_bound.clear();
     m_binding = m_bindAgain = false;
     if (newOwner.isEmpty()) {
@@ -265,7 +242,7 @@ void PortalHotKeys::bind()
     // before the new one opens. Version 1 of the interface cannot unbind a
     // shortcut, so a smaller set needs a new session too.
     const quint64 generation = m_generation;
-    closeSession([this, wanted, userChange, generation] {
+    m_session.close([this, wanted, userChange, generation] {
         if (generation != m_generation)
             return;
         if (wanted.empty()) {
@@ -296,37 +273,37 @@ void PortalHotKeys::openSession(const Registrations& wanted, bool userChange)
     // The shortcuts in the options too: some desktops take them from here only.
     const QVariantMap options{{QStringLiteral("session_handle_token"), m_sessionToken},
                               {QStringLiteral("shortcuts"), shortcutList(wanted)}};
-    request(QStringLiteral("CreateSession"), {}, options, createSessionSeconds,
-            [this, wanted, userChange](quint32 response, const QVariantMap& results, const QString& failure) {
-                const QString session = response == 0 ? handleText(results.value(QStringLiteral("session_handle")))
-                                                      : QString();
-                if (session.isEmpty() || !QDBusObjectPath(session).path().startsWith(QLatin1Char('/'))) {
-                    refuse(wanted, failure.isEmpty()
-                                       ? QStringLiteral("the desktop portal did not open a shortcuts session, "
-                                                        "response %1").arg(response)
-                                       : QStringLiteral("the desktop portal did not open a shortcuts session: %1")
-                                             .arg(failure));
-                    return;
-                }
-                m_session = session;
-                if (!m_bus.connect(QLatin1String(service), m_session, QLatin1String(sessionInterface),
-                                   QStringLiteral("Closed"), this, SLOT(handleSessionClosed(QDBusMessage))))
-                    qCWarning(lcVelmora) << "Cannot listen to the end of the shortcuts session";
-                if (results.contains(QStringLiteral("shortcuts")))
-                    bindInSession(wanted, userChange, results.value(QStringLiteral("shortcuts")));
-                else
-                    listShortcuts(wanted, userChange);
-            });
+    m_session.request(
+        QStringLiteral("CreateSession"), {}, options, createSessionSeconds,
+        [this, wanted, userChange](quint32 response, const QVariantMap& results, const QString& failure) {
+            const QString session =
+                response == 0 ? PortalSession::handleText(results.value(QStringLiteral("session_handle")))
+                              : QString();
+            if (session.isEmpty() || !QDBusObjectPath(session).path().startsWith(QLatin1Char('/'))) {
+                refuse(wanted, failure.isEmpty()
+                                   ? QStringLiteral("the desktop portal did not open a shortcuts session, "
+                                                    "response %1").arg(response)
+                                   : QStringLiteral("the desktop portal did not open a shortcuts session: %1")
+                                         .arg(failure));
+                return;
+            }
+            m_session.open(session);
+            if (results.contains(QStringLiteral("shortcuts")))
+                bindInSession(wanted, userChange, results.value(QStringLiteral("shortcuts")));
+            else
+                listShortcuts(wanted, userChange);
+        });
 }
 
 void PortalHotKeys::listShortcuts(const Registrations& wanted, bool userChange)
 {
-    request(QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_session))}, {},
-            createSessionSeconds,
-            [this, wanted, userChange](quint32 response, const QVariantMap& results, const QString&) {
-                bindInSession(wanted, userChange,
-                              response == 0 ? results.value(QStringLiteral("shortcuts")) : QVariant());
-            });
+    m_session.request(
+        QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_session.handle()))}, {},
+        createSessionSeconds,
+        [this, wanted, userChange](quint32 response, const QVariantMap& results, const QString&) {
+            bindInSession(wanted, userChange,
+                          response == 0 ? results.value(QStringLiteral("shortcuts")) : QVariant());
+        });
 }
 
 void PortalHotKeys::bindInSession(const Registrations& wanted, bool userChange, const QVariant& listed)
@@ -347,17 +324,19 @@ void PortalHotKeys::bindInSession(const Registrations& wanted, bool userChange, 
 
 void PortalHotKeys::bindShortcuts(const Registrations& wanted)
 {
-    const QVariantList arguments{QVariant::fromValue(QDBusObjectPath(m_session)), shortcutList(wanted), QString()};
-    request(QStringLiteral("BindShortcuts"), arguments, {}, bindSeconds,
-            [this, wanted](quint32 response, const QVariantMap& results, const QString& failure) {
-                if (response != 0) {
-                    refuse(wanted, failure.isEmpty()
-                                       ? QStringLiteral("the desktop refused them, response %1").arg(response)
-                                       : QStringLiteral("the desktop portal did not bind them: %1").arg(failure));
-                    return;
-                }
-                accept(wanted, results.value(QStringLiteral("shortcuts")));
-            });
+    const QVariantList arguments{QVariant::fromValue(QDBusObjectPath(m_session.handle())), shortcutList(wanted),
+                                 QString()};
+    m_session.request(
+        QStringLiteral("BindShortcuts"), arguments, {}, bindSeconds,
+        [this, wanted](quint32 response, const QVariantMap& results, const QString& failure) {
+            if (response != 0) {
+                refuse(wanted, failure.isEmpty()
+                                   ? QStringLiteral("the desktop refused them, response %1").arg(response)
+                                   : QStringLiteral("the desktop portal did not bind them: %1").arg(failure));
+                return;
+            }
+            accept(wanted, results.value(QStringLiteral("shortcuts")));
+        });
 }
 
 void PortalHotKeys::accept(const Registrations& wanted, const QVariant& shortcuts)
@@ -397,7 +376,7 @@ void PortalHotKeys::accept(const Registrations& wanted, const QVariant& shortcut
 
 void PortalHotKeys::refuse(const Registrations& wanted, const QString& why)
 {
-    closeSession(nullptr);
+    m_session.close(nullptr);
     m_bound.clear();
     if (!m_accepted) {
         // Nothing bound yet: the X11 grabs give more than no hot keys at all.
@@ -442,135 +421,13 @@ void PortalHotKeys::reportRefusals(const std::vector<HotKeyRef>& refused)
     }
 }
 
-void PortalHotKeys::closeSession(std::function<void()> then)
-{
-    if (m_session.isEmpty()) {
-        if (then)
-            then();
-        return;
-    }
-    m_bus.disconnect(QLatin1String(service), m_session, QLatin1String(sessionInterface), QStringLiteral("Closed"),
-                     this, SLOT(handleSessionClosed(QDBusMessage)));
-    const QDBusMessage close = QDBusMessage::createMethodCall(QLatin1String(service), m_session,
-                                                              QLatin1String(sessionInterface), QStringLiteral("Close"));
-    m_session.clear();
-    if (!then) {
-        m_bus.asyncCall(close, callMilliseconds);
-        return;
-    }
-    // Its answer, error or not, means the portal has let the session go.
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(close, callMilliseconds), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [then](QDBusPendingCallWatcher* finished) {
-        finished->deleteLater();
-        then();
-    });
-}
-
-QString PortalHotKeys::newToken()
-{
-    return QStringLiteral("velmora%1_%2").arg(m_nextToken++).arg(QRandomGenerator::global()->generate());
-}
-
-bool PortalHotKeys::subscribeResponse(const QString& path)
-{
-    return m_bus.connect(QLatin1String(service), path, QLatin1String(requestInterface), QStringLiteral("Response"),
-                         this, SLOT(handleResponse(QDBusMessage)));
-}
-
-void PortalHotKeys::unsubscribeResponse(const QString& path)
-{
-    m_bus.disconnect(QLatin1String(service), path, QLatin1String(requestInterface), QStringLiteral("Response"), this,
-                     SLOT(handleResponse(QDBusMessage)));
-}
-
-void PortalHotKeys::dropRequests()
-{
-    for (const auto& [path, handler] : m_requests)
-        unsubscribeResponse(path);
-    m_requests.clear();
-}
-
-void PortalHotKeys::request(const QString& method, QVariantList arguments, QVariantMap options, int seconds,
-                            ResponseHandler onResponse)
-{
-    const QString token = newToken();
-    options.insert(QStringLiteral("handle_token"), token);
-    // The request object's path is known before the call: subscribing first
-    // means a quick answer cannot be missed.
-    QString sender = m_bus.baseService();
-    sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
-    const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-    if (!subscribeResponse(path)) {
-        QTimer::singleShot(0, this, [onResponse] {
-            onResponse(2, {}, QStringLiteral("cannot listen to the desktop portal's answer"));
-        });
-        return;
-    }
-    m_requests[path] = onResponse;
-
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(objectPath),
-                                                       QLatin1String(interface), method);
-    arguments.append(options);
-    call.setArguments(arguments);
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callMilliseconds), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, path](QDBusPendingCallWatcher* finished) {
-        finished->deleteLater();
-        const QDBusPendingReply<QDBusObjectPath> reply = *finished;
-        const auto handler = m_requests.find(path);
-        if (handler == m_requests.end())
-            return; // answered already, or the portal is gone
-        if (reply.isError()) {
-            const ResponseHandler onResponse = handler->second;
-            m_requests.erase(handler);
-            unsubscribeResponse(path);
-            onResponse(2, {}, reply.error().name());
-            return;
-        }
-        // Older portals chose the path themselves.
-        const QString actual = reply.value().path();
-        if (actual != path && !actual.isEmpty() && subscribeResponse(actual)) {
-            m_requests[actual] = handler->second;
-            m_requests.erase(path);
-            unsubscribeResponse(path);
-        }
-    });
-    QTimer::singleShot(seconds * 1000, this, [this, path] {
-        // No answer in time: the request is given up and closed.
-        const auto handler = m_requests.find(path);
-        if (handler == m_requests.end())
-            return;
-        const ResponseHandler onResponse = handler->second;
-        m_requests.erase(handler);
-        unsubscribeResponse(path);
-        m_bus.asyncCall(QDBusMessage::createMethodCall(QLatin1String(service), path, QLatin1String(requestInterface),
-                                                       QStringLiteral("Close")),
-                        callMilliseconds);
-        onResponse(2, {}, QStringLiteral("no answer in time"));
-    });
-}
-
-void PortalHotKeys::handleResponse(const QDBusMessage& message)
-{
-    const auto handler = m_requests.find(message.path());
-    if (handler == m_requests.end())
-        return;
-    const ResponseHandler onResponse = handler->second;
-    m_requests.erase(handler);
-    unsubscribeResponse(message.path());
-    const QVariantList arguments = message.arguments();
-    if (arguments.size() < 2 || !arguments.at(0).canConvert<uint>()) {
-        onResponse(2, {}, QStringLiteral("an answer that cannot be read"));
-        return;
-    }
-    onResponse(arguments.at(0).toUInt(), mapFrom(arguments.at(1)), QString());
-}
-
 void PortalHotKeys::handleActivated(const QDBusMessage& message)
 {
     const QVariantList arguments = message.arguments();
-    if (m_mode != Mode::portal || m_session.isEmpty() || arguments.size() < 2)
+    if (m_mode != Mode::portal || !m_session.isOpen() || arguments.size() < 2)
         return;
-    if (handleText(arguments.at(0)) != m_session || arguments.at(1).metaType() != QMetaType::fromType<QString>())
+    if (PortalSession::handleText(arguments.at(0)) != m_session.handle() ||
+        arguments.at(1).metaType() != QMetaType::fromType<QString>())
         return;
     const QString name = arguments.at(1).toString();
     for (const auto& [ref, registration] : m_registrations) {
@@ -585,8 +442,8 @@ void PortalHotKeys::handleActivated(const QDBusMessage& message)
 void PortalHotKeys::handleShortcutsChanged(const QDBusMessage& message)
 {
     const QVariantList arguments = message.arguments();
-    if (m_mode != Mode::portal || m_session.isEmpty() || arguments.size() < 2 ||
-        handleText(arguments.at(0)) != m_session)
+    if (m_mode != Mode::portal || !m_session.isOpen() || arguments.size() < 2 ||
+        PortalSession::handleText(arguments.at(0)) != m_session.handle())
         return;
     Registrations bound;
     for (HotKeyRef ref : m_bound) {
@@ -612,15 +469,10 @@ void PortalHotKeys::reportTriggers(const QVariant& shortcuts, const Registration
     }
 }
 
-void PortalHotKeys::handleSessionClosed(const QDBusMessage& message)
+void PortalHotKeys::handleSessionClosed()
 {
-    if (message.path() != m_session)
-        return;
     qCWarning(lcVelmora) << "The desktop closed the shortcuts session: global shortcuts are off until they change "
                             "or the desktop portal restarts";
-    m_bus.disconnect(QLatin1String(service), m_session, QLatin1String(sessionInterface), QStringLiteral("Closed"),
-                     this, SLOT(handleSessionClosed(QDBusMessage)));
-    m_session.clear();
     m_bound.clear();
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+// Global hot keys through the desktop portal, with X11 grabs to fall back on:
+// what to bind, refusals, modes and presses. Main thread.
+
 #include "platform/HotKeys.h"
+#include "platform/linux/hotkeys/PortalSession.h"
 
 #include <QDBusConnection>
 #include <QObject>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,13 +46,13 @@ class XcbHotKeys;
 // what the desktop had accepted before bound (the accepted set is bound again).
 // Presses arrive as the portal's Activated signal for our session and one of
 // our shortcut ids. When the portal leaves the bus and comes back, the set is
-// bound again.
+// bound again. The D-Bus requests and the session itself are PortalSession's.
 class PortalHotKeys final : public QObject, public HotKeys {
     Q_OBJECT
 public:
-    static constexpr const char* service = "org.freedesktop.portal.Desktop";
-    static constexpr const char* objectPath = "/org/freedesktop/portal/desktop";
-    static constexpr const char* interface = "org.freedesktop.portal.GlobalShortcuts";
+    static constexpr const char* service = PortalSession::service;
+    static constexpr const char* objectPath = PortalSession::objectPath;
+    static constexpr const char* interface = PortalSession::interface;
 
     // How presses reach the program.
     enum class Mode {
@@ -80,15 +83,14 @@ public:
 
     Mode mode() const { return m_mode; }
     // The portal's handle of the session in use; empty between sessions.
-    QString sessionHandle() const { return m_session; }
+    QString sessionHandle() const { return m_session.handle(); }
     // The portal is asked, or a bind is due or waits for the desktop's answer.
     bool isBinding() const { return m_mode == Mode::asking || m_binding || m_bindScheduled; }
 
 private Q_SLOTS:
-    void handleResponse(const QDBusMessage& message);
     void handleActivated(const QDBusMessage& message);
     void handleShortcutsChanged(const QDBusMessage& message);
-    void handleSessionClosed(const QDBusMessage& message);
+    void handleSessionClosed();
 
 private:
     struct Registration {
@@ -102,10 +104,6 @@ private:
         QString description;
     };
     using Registrations = std::map<HotKeyRef, Registration>;
-    // `failure` says why there is no answer of the desktop's (the call failed,
-    // or none came in time); the response is then 2.
-    using ResponseHandler =
-        std::function<void(quint32 response, const QVariantMap& results, const QString& failure)>;
 
     void askPortal();
     void useGrabs(const QString& why);
@@ -120,22 +118,13 @@ private:
     void accept(const Registrations& wanted, const QVariant& shortcuts);
     void refuse(const Registrations& wanted, const QString& why);
     void finishBind();
-    void closeSession(std::function<void()> then);
     // The shortcut list of `wanted`, as the portal takes it.
     QVariant shortcutList(const Registrations& wanted) const;
-    // Calls a portal method that answers through a Request object: subscribes
-    // to the Response first, gives up after `seconds`.
-    void request(const QString& method, QVariantList arguments, QVariantMap options, int seconds,
-                 ResponseHandler onResponse);
-    bool subscribeResponse(const QString& path);
-    void unsubscribeResponse(const QString& path);
-    void dropRequests();
     // The desktop's triggers for the shortcuts of `asked` (by ref) that are
     // still registered as they were asked.
     void reportTriggers(const QVariant& shortcuts, const Registrations& asked);
     void reportRefusals(const std::vector<HotKeyRef>& refused);
     QString nameOf(HotKeyID id) const;
-    QString newToken();
 
     QDBusConnection m_bus;
     std::unique_ptr<XcbHotKeys> m_grabs;
@@ -154,12 +143,10 @@ private:
     std::optional<std::map<QString, QString>> m_accepted;
     std::map<HotKeyRef, HotKeyRef> m_grabRefs; // ours: the X11 grab's
     HotKeyRef m_nextRef = 1;
-    quint64 m_nextToken = 1;
     // Counts the portal's owners: an answer for an earlier one is dropped.
     quint64 m_generation = 0;
 
-    std::map<QString, ResponseHandler> m_requests; // by request object path
-    QString m_session;
+    PortalSession m_session;
     bool m_bindScheduled = false;
     bool m_binding = false;
     bool m_bindAgain = false;
