@@ -379,6 +379,24 @@ void Connection::startReply()
             m_page = body->body;
         }
     }
+    if (m_fixed.flood != Entry::Flood::none) {
+        QByteArray opening = "HTTP/1.1 200 OK\r\nContent-Type: " + m_fixed.contentType + "\r\n";
+        if (m_fixed.flood == Entry::Flood::headerValue)
+            opening += "X-Flood: ";
+        else if (m_fixed.flood == Entry::Flood::chunkSize)
+            opening += "Transfer-Encoding: chunked\r\n\r\n";
+        m_record->headBytes = opening.size();
+        write(opening);
+        m_bodyActive = true;
+        m_bodyClock.start();
+        if (m_fixed.bytesPerSecond > 0) {
+            m_pacer = new QTimer(this);
+            connect(m_pacer, &QTimer::timeout, this, &Connection::pump);
+            m_pacer->start(pacerIntervalMs);
+        }
+        pump();
+        return;
+    }
     QByteArray head = m_fixed.statusLine;
     if (head.isEmpty())
         head = QByteArray(stream ? "HTTP/1.0 " : "HTTP/1.1 ") + QByteArray::number(status) + ' '
@@ -452,7 +470,9 @@ void Connection::pump()
                 return; // the pacer's next tick sends more
         }
         QByteArray piece;
-        if (m_fixed.kind == Entry::Kind::page) {
+        if (m_fixed.flood != Entry::Flood::none) {
+            piece = floodPiece(max);
+        } else if (m_fixed.kind == Entry::Kind::page) {
             if (m_pageOffset >= m_page.size()) {
                 finish(QStringLiteral("complete"));
                 return;
@@ -522,6 +542,30 @@ QByteArray Connection::streamPiece(qint64 max)
         }
     }
     return piece;
+}
+
+QByteArray Connection::floodPiece(qint64 max)
+{
+    switch (m_fixed.flood) {
+    case Entry::Flood::headers: {
+        QByteArray piece;
+        while (piece.size() < max) {
+            if (m_floodRest.isEmpty())
+                m_floodRest = "X-Flood-" + QByteArray::number(++m_floodLines) + ": " + QByteArray(40, 'a') + "\r\n";
+            const QByteArray part = m_floodRest.left(max - piece.size());
+            m_floodRest.remove(0, part.size());
+            piece += part;
+        }
+        return piece;
+    }
+    case Entry::Flood::headerValue:
+        return QByteArray(max, 'a');
+    case Entry::Flood::chunkSize:
+        return QByteArray(max, '0');
+    case Entry::Flood::none:
+        break;
+    }
+    return {};
 }
 
 void Connection::write(const QByteArray& bytes)

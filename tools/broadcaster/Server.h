@@ -100,6 +100,7 @@ private:
     void startReply();
     void pump();
     QByteArray streamPiece(qint64 max);
+    QByteArray floodPiece(qint64 max);
     void finish(const QString& why);
     void reset(const QString& why);
     void socketGone();
@@ -131,6 +132,8 @@ private:
     QByteArray m_pendingBlock;
     QByteArray m_lastBlockText;
     bool m_finished = false;
+    qint64 m_floodLines = 0;
+    QByteArray m_floodRest;     // what is left of the last flood line
 };
 
 } // namespace velmora::broadcaster
