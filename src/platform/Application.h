@@ -1,14 +1,22 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velmora::platform {
 
 // The D-Bus name that the running application owns: one instance per session.
 inline constexpr const char* applicationBusName = "app.velmora.Velmora";
+
+// Why the last start of the application failed, as it told its standard error
+// ("no X display …"); absent when the last start got going (or left nothing).
+// A start records it before it exits, so that whoever started it (the command
+// line, the session bus) can say why at once.
+std::optional<QString> lastStartFailure();
 
 // The desktop application's main routine. Creates the GUI application (on
 // X11, or XWayland on a Wayland session), which keeps running when a window

@@ -3,20 +3,67 @@
 #include "platform/Intents.h"
 #include "platform/Log.h"
 #include "platform/StatusItem.h"
+#include "platform/linux/system/JsonPreferences.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLockFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <cstring>
 #include <optional>
+
 
 namespace velmora::platform {
 namespace {
+
+QString startFailurePath()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir + QStringLiteral("/velmora/last-start-error");
+}
+
+// Says why this start fails: on standard error, and where the starter looks.
+int startFailed(const QString& reason)
+{
+    std::fprintf(stderr, "velmora: %s\n", qPrintable(reason));
+    const QString path = startFailurePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::setPermissions(QFileInfo(path).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(reason.toUtf8() + '\n');
+        file.commit();
+    }
+    return 1;
+}
+
+// Qt ends the process when it cannot reach the display; asked first, the
+// program can say so itself.
+std::optional<QString> displayProblem()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("no X display (DISPLAY is not set); the tray player needs X11 or XWayland");
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const int error = xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    if (error)
+        return QStringLiteral("cannot open the X display \"%1\"; the tray player needs X11 or XWayland")
+            .arg(QString::fromLocal8Bit(display));
+    return std::nullopt;
+}
 
 enum class Claim { ours, taken };
 
@@ -50,6 +97,20 @@ Claim claimInstance(std::optional<QLockFile>& lockFile)
 
 } // namespace
 
+std::optional<QString> lastStartFailure()
+{
+    const auto file = linux_::readRegularFile(startFailurePath(), 4096);
+    if (file.outcome != linux_::BoundedFileRead::Outcome::read)
+        return std::nullopt;
+    // Our own line, but printed on someone's terminal: one line, no controls.
+    QString text = QString::fromUtf8(file.bytes).section(QLatin1Char('\n'), 0, 0);
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format; });
+    text = text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
 int applicationMain(int argc, char** argv, const LaunchFunction& launch)
 {
     // The menu pops up next to the tray icon, which needs X11 (XWayland on a
@@ -58,10 +119,10 @@ int applicationMain(int argc, char** argv, const LaunchFunction& launch)
     // GStreamer's bus watch and GIO run on the GLib main loop that Qt's event
     // dispatcher drives; without it stream titles and failures never arrive.
     qunsetenv("QT_NO_GLIB");
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fputs("velmora: no X display (DISPLAY is not set); the tray player needs X11 or XWayland\n", stderr);
-        return 1;
-    }
+    // What an earlier start left is no longer the reason.
+    QFile::remove(startFailurePath());
+    if (const auto problem = displayProblem())
+        return startFailed(*problem);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
