@@ -24,7 +24,9 @@ std::optional<QString> lastStartFailure();
 // prints one line and returns 0); then calls `launch`, keeps what it returns
 // alive while the event loop runs, and returns the loop's exit status. The
 // intents are reachable from before the bus name is owned; requests that come
-// while `launch` runs are performed once it has returned.
+// while `launch` runs are performed once it has returned. SIGTERM, SIGINT and
+// SIGHUP end the event loop as Quit does (exit status 0); a second one while
+// the program ends kills it at once.
 using LaunchFunction = std::function<std::unique_ptr<QObject>()>;
 int applicationMain(int argc, char** argv, const LaunchFunction& launch);
 

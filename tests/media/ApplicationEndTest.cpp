@@ -135,5 +135,40 @@ TEST_F(ApplicationEnd, NowPlayingRepliesThatNeverEndTheirHeadAreClosed)
     EXPECT_LT(residentKiB(app.processId()) - playing, 8 * 1024) << "memory grew with the floods";
 }
 
+// A logout, `systemctl --user stop`, Ctrl-C or a closed terminal: the program
+// ends as Quit ends it, with nothing left behind.
+TEST_F(ApplicationEnd, EachEndSignalEndsCleanly)
+{
+    test::NotificationServer notifications;
+    ASSERT_TRUE(notifications.isRunning()) << notifications.error().toStdString();
+    serveStation(QStringLiteral("jazz.mp3"), QStringLiteral("jazz"), {{"body", Broadcaster::nowPlaying("A", "B")}});
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const std::string name = sigabbrev_np(signal);
+        ASSERT_TRUE(launch(QStringLiteral("jazz"), {{"notifySongs", true}})) << name;
+        test::playerctl({QStringLiteral("play")});
+        ASSERT_TRUE(test::waitUntil([] { return test::nowPlayingLine() == u"Playing|B|A"; }, 15000))
+            << name << ": " << test::nowPlayingLine().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return notifications.standingCount() == 1; })) << name;
+        ASSERT_TRUE(broadcaster.openConnectionCount(QStringLiteral("/jazz.mp3")) == 1) << name;
+
+        ::kill(pid_t(app.processId()), signal);
+        ASSERT_TRUE(test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 10000)) << name;
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << name;
+        EXPECT_EQ(app.exitCode(), 0) << name << ": " << app.readAll().toStdString();
+        EXPECT_TRUE(test::waitUntil([&] { return notifications.standingCount() == 0; }, 3000))
+            << name << ": the song's notification is still on screen";
+        EXPECT_FALSE(test::runClient(QStringLiteral("playerctl"), {QStringLiteral("--list-all")}).out.contains(u"velmora"))
+            << name;
+        EXPECT_TRUE(broadcaster.waitUntilClosed(QStringLiteral("/jazz.mp3"), 3000)) << name << ": the stream is closed";
+
+        QFile file(preferencesPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QJsonObject kept = QJsonDocument::fromJson(file.readAll()).object();
+        EXPECT_EQ(kept["lastStation"].toString(), "jazz") << name;
+        EXPECT_EQ(kept["notifySongs"].toBool(), true) << name;
+        EXPECT_EQ(kept["nowPlayingServiceBase"].toString(), broadcaster.baseUrl().toString()) << name;
+    }
+}
+
 } // namespace
 } // namespace velmora

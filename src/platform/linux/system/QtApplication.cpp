@@ -14,14 +14,20 @@
 #include <QIcon>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
 #include <xcb/xcb.h>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace velmora::platform {
 namespace {
@@ -63,6 +69,51 @@ std::optional<QString> displayProblem()
         return QStringLiteral("cannot open the X display \"%1\"; the tray player needs X11 or XWayland")
             .arg(QString::fromLocal8Bit(display));
     return std::nullopt;
+}
+
+// The session's signals to end (a logout, `systemctl --user stop`, Ctrl-C)
+// reach the main loop through a pipe, since almost nothing is safe inside a
+// signal handler; there the program ends as Quit ends it. The end has begun
+// once a signal came or the loop returned: a signal then ends it at once.
+int endSignalPipe[2] = {-1, -1};
+std::atomic<bool> ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void onEndSignal(int signal)
+{
+    if (ending.exchange(true)) {
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
+    const int saved = errno;
+    const char byte = char(signal);
+    [[maybe_unused]] const ssize_t written = ::write(endSignalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// Returns the notifier that quits the loop, or null when no pipe could be made.
+std::unique_ptr<QSocketNotifier> installEndSignals()
+{
+    if (::pipe2(endSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        qCWarning(lcVelmora) << "No pipe for the end signals:" << std::strerror(errno);
+        return nullptr;
+    }
+    auto notifier = std::make_unique<QSocketNotifier>(endSignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [] {
+        char byte = 0;
+        if (::read(endSignalPipe[0], &byte, 1) != 1)
+            return;
+        qCInfo(lcVelmora).noquote() << "Ending on SIG" + QString::fromLatin1(sigabbrev_np(byte));
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+    return notifier;
 }
 
 enum class Claim { ours, taken };
@@ -141,15 +192,25 @@ int applicationMain(int argc, char** argv, const LaunchFunction& launch)
         IntentService::install(nullptr);
         return 0;
     }
+    const std::unique_ptr<QSocketNotifier> endSignals = installEndSignals();
     std::unique_ptr<QObject> delegate = launch();
     intents.finishLaunching();
     const int status = QApplication::exec();
+    ending = true;
     // Shutdown in order while the application object and its bus connection
     // still live: the delegate and its components, then the intents object
     // off the bus (the service goes with it). Left to the statics, it would
     // outlive the bus it is exported on.
     delegate.reset();
     IntentService::install(nullptr);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface()) {
+        // Released here rather than by the exit: a waiting caller sees it
+        // go at once, and since the bus answers in order, what the end sent
+        // before (closing the song's notification, MPRIS going to Stopped)
+        // has left too.
+        bus.interface()->unregisterService(QString::fromLatin1(applicationBusName));
+    }
     return status;
 }
 
