@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/StatusItem.h"
 #include "platform/linux/system/JsonPreferences.h"
+#include "platform/linux/system/TlsTrust.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -193,6 +194,7 @@ int applicationMain(int argc, char** argv, const LaunchFunction& launch)
         return 0;
     }
     const std::unique_ptr<QSocketNotifier> endSignals = installEndSignals();
+    linux_::applyTrustedAuthoritiesToGio();
     std::unique_ptr<QObject> delegate = launch();
     intents.finishLaunching();
     const int status = QApplication::exec();

@@ -1,9 +1,11 @@
 #include "platform/linux/system/QtHttp.h"
 
 #include "platform/Scheduler.h"
+#include "platform/linux/system/TlsTrust.h"
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -245,6 +247,11 @@ private:
                 for (const QSslError& error : errors)
                     self->m_tlsErrors.append(error.errorString());
         });
+        if (const auto& authorities = trustedAuthorities()) {
+            QSslConfiguration tls = socket->sslConfiguration();
+            tls.setCaCertificates(*authorities);
+            socket->setSslConfiguration(tls);
+        }
         m_stall.start();
         const quint16 port = quint16(url.port(secure() ? 443 : 80));
         if (secure())

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QSslCertificate>
+
+#include <optional>
+
+namespace velmora::platform::linux_ {
+
+// The certificate authorities that TLS peers are verified against. By default
+// the system's store; SSL_CERT_FILE, the variable OpenSSL and most TLS clients
+// read, names a PEM file whose certificates are trusted instead (a private
+// authority, a test's). Verification itself is never off.
+//
+// For Qt's sockets: the authorities of SSL_CERT_FILE, read once; absent when
+// the variable is unset (the system's store).
+const std::optional<QList<QSslCertificate>>& trustedAuthorities();
+
+// The same for GStreamer's HTTP source (libsoup on GIO's TLS): makes the file
+// GIO's default TLS database before any stream starts. Logs one line when the
+// file cannot be read (nothing is trusted then).
+void applyTrustedAuthoritiesToGio();
+
+} // namespace velmora::platform::linux_
