@@ -216,5 +216,32 @@ TEST_F(Tls, AnUntrustedAuthorityOrAnotherNameStopsTheRadioAndShowsNoSong)
     }
 }
 
+// A redirect may not lead from TLS to plain HTTP, where anyone on the way could
+// answer instead; one to another TLS address is followed.
+TEST_F(Tls, RedirectsFromTlsToPlainHttpAreRefused)
+{
+    Broadcaster broadcaster({}, served("loopback"));
+    ASSERT_TRUE(broadcaster.isRunning()) << broadcaster.errorText().toStdString();
+    const QString base = QStringLiteral("/data/v2/playlist/now/");
+    ASSERT_TRUE(broadcaster.setRecord("/record.json", Broadcaster::nowPlaying("A", "B")));
+    const auto redirect = [&](const QUrl& to) {
+        return QJsonObject{{"text", ""}, {"status", 302}, {"headers", QJsonObject{{"Location", to.toString()}}}};
+    };
+    ASSERT_TRUE(broadcaster.set(base + "jazz.json", redirect(broadcaster.url("/record.json"))));
+    ASSERT_TRUE(broadcaster.set(base + "vltava.json",
+                                redirect(QUrl(broadcaster.tlsBaseUrl().toString() + QStringLiteral("/record.json")))));
+    const QProcessEnvironment env = environment(broadcaster, "ca");
+
+    const test::ClientOutput downgraded = now(env, QStringLiteral("jazz"));
+    EXPECT_EQ(downgraded.exitCode, 1);
+    EXPECT_TRUE(downgraded.out.isEmpty()) << downgraded.out.toStdString();
+    EXPECT_EQ(broadcaster.connectionCount("/record.json"), 0) << "the plain address was never asked";
+
+    const test::ClientOutput followed = now(env, QStringLiteral("vltava"));
+    EXPECT_EQ(followed.exitCode, 0) << followed.err.toStdString();
+    EXPECT_EQ(followed.out, QStringLiteral("A - B"));
+    EXPECT_EQ(broadcaster.connectionCount("/record.json"), 1);
+}
+
 } // namespace
 } // namespace velmora

@@ -3,6 +3,7 @@
 #include "platform/Scheduler.h"
 #include "platform/linux/system/TlsTrust.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <QSslConfiguration>
@@ -223,7 +224,9 @@ private:
         m_phase = Phase::head;
         m_in.clear();
         m_headBytes = 0;
-        m_socket = new QSslSocket;
+        // Owned by the application object as well, so that a socket whose
+        // deleteLater() comes after the event loop has ended still goes.
+        m_socket = new QSslSocket(QCoreApplication::instance());
         // The socket holds at most this much unread, so a flood is read
         // piece by piece rather than collected.
         m_socket->setReadBufferSize(m_readBufferSize);
