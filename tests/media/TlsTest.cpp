@@ -179,7 +179,8 @@ TEST_F(Tls, TrustedStationsPlayAndShowTheirSongs)
         << test::nowPlayingLine().toStdString();
     EXPECT_TRUE(test::waitUntil([] { return test::nowPlayingLine() == u"Playing|Two|Artist"; }, 15000))
         << test::nowPlayingLine().toStdString();
-    EXPECT_GT(broadcaster.lastConnection("/Devin_128.mp3")["audioBytes"].toInteger(), 16000);
+    // Two blocks came, so at least their 2 × 8000 audio bytes did too.
+    EXPECT_GE(broadcaster.lastConnection("/Devin_128.mp3")["audioBytes"].toInteger(), 16000);
 }
 
 TEST_F(Tls, AnUntrustedAuthorityOrAnotherNameStopsTheRadioAndShowsNoSong)

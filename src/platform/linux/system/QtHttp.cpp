@@ -509,7 +509,8 @@ private:
     // deleted on a later turn: this may run inside one of its signals.
     void dropSocket()
     {
-        QSslSocket* socket = std::exchange(m_socket, nullptr);
+        QSslSocket* socket = m_socket.data();
+        m_socket = nullptr;
         if (!socket)
             return;
         QObject::disconnect(socket, nullptr, &m_stall, nullptr);
@@ -521,7 +522,8 @@ private:
     const HttpHeaders m_headers;
     const qint64 m_readBufferSize;
     QUrl m_url;
-    QSslSocket* m_socket = nullptr;
+    // Guarded: the application object, its owner too, may go first.
+    QPointer<QSslSocket> m_socket;
     // Also the context of every socket connection, so dropping them is one call.
     QTimer m_stall;
     Phase m_phase = Phase::head;
