@@ -1,6 +1,7 @@
 #include "platform/linux/system/QtHttp.h"
 
 #include "platform/Scheduler.h"
+#include "platform/linux/system/HttpWire.h"
 #include "platform/linux/system/TlsTrust.h"
 
 #include <QCoreApplication>
@@ -21,137 +22,6 @@ namespace linux_ {
 namespace {
 
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
-
-QByteArray trimmedSpaces(QByteArray text)
-{
-    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.chop(1);
-    qsizetype start = 0;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
-        ++start;
-    return text.mid(start);
-}
-
-bool isDigits(const QByteArray& text)
-{
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// One response head: "HTTP/1.x NNN reason" and its header lines.
-struct ParsedHead {
-    int status = 0;
-    HttpHeaders headers;
-};
-
-std::optional<ParsedHead> parseHead(const QByteArray& head)
-{
-    QList<QByteArray> lines = head.split('\n');
-    QByteArray statusLine = trimmedSpaces(lines.takeFirst());
-    // "HTTP/1.0 200 OK", "HTTP/1.1 404" (the reason may be left out).
-    if (!statusLine.startsWith("HTTP/1.") || statusLine.size() < 12 || statusLine[8] != ' ')
-        return std::nullopt;
-    const QByteArray code = statusLine.mid(9, 3);
-    if (!isDigits(code) || (statusLine.size() > 12 && statusLine[12] != ' '))
-        return std::nullopt;
-    ParsedHead parsed;
-    parsed.status = code.toInt();
-    for (const QByteArray& raw : lines) {
-        if (raw.isEmpty() || raw == "\r")
-            continue;
-        if ((raw[0] == ' ' || raw[0] == '\t') && !parsed.headers.isEmpty()) {
-            // A folded line continues the previous value.
-            parsed.headers.back().second = trimmedSpaces(parsed.headers.back().second + ' ' + trimmedSpaces(raw));
-            continue;
-        }
-        const qsizetype colon = raw.indexOf(':');
-        if (colon <= 0)
-            continue; // not a header line: skipped, as browsers do
-        const QByteArray name = raw.left(colon);
-        if (name.contains(' ') || name.contains('\t'))
-            continue;
-        parsed.headers.append({name, trimmedSpaces(raw.mid(colon + 1))});
-    }
-    return parsed;
-}
-
-// The end of a head in `bytes` (searched from `from`), and the length of the
-// blank line that ends it ("\r\n\r\n" or a bare "\n\n").
-std::optional<std::pair<qsizetype, qsizetype>> headEnd(const QByteArray& bytes, qsizetype from)
-{
-    for (qsizetype i = std::max<qsizetype>(from, 1); i < bytes.size(); ++i) {
-        if (bytes[i] != '\n')
-            continue;
-        if (bytes[i - 1] == '\n')
-            return std::pair{i - 1, qsizetype(2)};
-        if (i >= 2 && bytes[i - 1] == '\r' && bytes[i - 2] == '\n')
-            return std::pair{i - 2, qsizetype(3)};
-    }
-    return std::nullopt;
-}
-
-// A chunked body's framing, undone piece by piece with every line bounded.
-class ChunkedDecoder {
-public:
-    // The body bytes in `in` appended to `out`; an error text for framing
-    // that is not chunked encoding.
-    std::optional<QString> feed(const QByteArray& in, QByteArray* out)
-    {
-        qsizetype at = 0;
-        while (at < in.size() && m_state != State::ended) {
-            switch (m_state) {
-            case State::sizeLine:
-            case State::dataEnd: {
-                const qsizetype newline = in.indexOf('\n', at);
-                const qsizetype end = newline < 0 ? in.size() : newline;
-                m_line += in.mid(at, end - at);
-                if (m_line.size() > maxChunkLineBytes)
-                    return QStringLiteral("a chunk's size line is longer than %1 bytes").arg(maxChunkLineBytes);
-                if (newline < 0)
-                    return std::nullopt;
-                at = newline + 1;
-                const QByteArray line = trimmedSpaces(std::exchange(m_line, {}));
-                if (m_state == State::dataEnd) {
-                    if (!line.isEmpty())
-                        return QStringLiteral("a chunk does not end where its size says");
-                    m_state = State::sizeLine;
-                    break;
-                }
-                const qsizetype extensions = line.indexOf(';');
-                const QByteArray size = trimmedSpaces(extensions < 0 ? line : line.left(extensions));
-                bool ok = false;
-                const qint64 value = size.size() <= 15 ? size.toLongLong(&ok, 16) : -1;
-                if (!ok || value < 0 || size.startsWith('+') || size.startsWith('-'))
-                    return QStringLiteral("a chunk's size is not a hexadecimal number");
-                m_left = value;
-                // The last chunk: its trailers are not needed, the connection
-                // is closed anyway.
-                m_state = value == 0 ? State::ended : State::data;
-                break;
-            }
-            case State::data: {
-                const qint64 n = std::min<qint64>(m_left, in.size() - at);
-                out->append(in.constData() + at, qsizetype(n));
-                at += qsizetype(n);
-                m_left -= n;
-                if (m_left == 0)
-                    m_state = State::dataEnd;
-                break;
-            }
-            case State::ended:
-                break;
-            }
-        }
-        return std::nullopt;
-    }
-
-    bool ended() const { return m_state == State::ended; }
-
-private:
-    enum class State { sizeLine, data, dataEnd, ended };
-    State m_state = State::sizeLine;
-    QByteArray m_line;
-    qint64 m_left = 0;
-};
 
 // One transfer, with its own connection. Every path out (finish, cancel)
 // closes the socket at once and drops its connections before anything else,
@@ -320,7 +190,7 @@ private:
         if (m_phase == Phase::head) {
             const qsizetype searched = std::max<qsizetype>(m_in.size() - 3, 0);
             m_in += data;
-            const auto end = headEnd(m_in, searched);
+            const auto end = findHeadEnd(m_in, searched);
             if (!end) {
                 if (m_headBytes + m_in.size() > maxResponseHeadBytes)
                     fail(QStringLiteral("the response head is larger than %1 bytes").arg(maxResponseHeadBytes));
@@ -332,7 +202,7 @@ private:
                 return;
             }
             const QByteArray rest = m_in.mid(end->first + end->second);
-            const auto head = parseHead(m_in.left(end->first));
+            const auto head = parseResponseHead(m_in.left(end->first));
             m_in.clear();
             if (!head) {
                 fail(QStringLiteral("the server's reply is not HTTP"));
@@ -349,7 +219,7 @@ private:
             takeBody(data);
     }
 
-    void takeHead(const ParsedHead& head)
+    void takeHead(const ResponseHead& head)
     {
         if (head.status >= 100 && head.status < 200) {
             if (head.status == 101)

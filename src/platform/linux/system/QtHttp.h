@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Http.h"
+#include "platform/linux/system/HttpWire.h"
 
 #include <memory>
 
@@ -8,11 +9,6 @@ class QObject;
 
 namespace velmora::platform::linux_ {
 
-// The largest response head (the status line and every header line, informational
-// heads included) that a transfer reads; a longer one fails the transfer at once.
-inline constexpr qint64 maxResponseHeadBytes = 64 * 1024;
-// The longest line of a chunked body's framing (the size and its extensions).
-inline constexpr qint64 maxChunkLineBytes = 1024;
 // Redirects followed for one request.
 inline constexpr int maxRedirects = 10;
 
