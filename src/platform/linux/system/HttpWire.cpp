@@ -22,7 +22,10 @@ bool isDigits(const QByteArray& text)
 std::optional<ResponseHead> parseResponseHead(const QByteArray& head)
 {
     QList<QByteArray> lines = head.split('\n');
-    QByteArray statusLine = trimmedSpaces(lines.takeFirst());
+    // Nothing may come before the protocol name; blanks after the reason go.
+    QByteArray statusLine = lines.takeFirst();
+    while (!statusLine.isEmpty() && (statusLine.back() == '\r' || statusLine.back() == ' ' || statusLine.back() == '\t'))
+        statusLine.chop(1);
     // "HTTP/1.0 200 OK", "HTTP/1.1 404" (the reason may be left out).
     if (!statusLine.startsWith("HTTP/1.") || statusLine.size() < 12 || statusLine[8] != ' ')
         return std::nullopt;
