@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -168,6 +170,36 @@ TEST_F(ApplicationEnd, EachEndSignalEndsCleanly)
         EXPECT_EQ(kept["notifySongs"].toBool(), true) << name;
         EXPECT_EQ(kept["nowPlayingServiceBase"].toString(), broadcaster.baseUrl().toString()) << name;
     }
+}
+
+// A second signal while the program ends ends it at once: here the end waits
+// on a session bus that has stopped answering.
+TEST_F(ApplicationEnd, ASecondSignalDuringTheEndEndsAtOnce)
+{
+    test::EmptyBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    const uint busPid = bus.connection().interface()->servicePid(QStringLiteral("org.freedesktop.DBus"));
+    ASSERT_GT(busPid, 0u);
+    QDir().mkpath(config.filePath(QStringLiteral("velmora")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(QStringLiteral(VELMORA_BINARY_DIR "/velmora"), {});
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return bus.connection().interface()->isServiceRegistered(QStringLiteral("app.velmora.Velmora")).value(); },
+        15000));
+
+    ::kill(pid_t(busPid), SIGSTOP);
+    const auto resume = qScopeGuard([&] { ::kill(pid_t(busPid), SIGCONT); });
+    ::kill(pid_t(app.processId()), SIGTERM);
+    // The end releases the bus name with a call that the stopped bus never answers.
+    test::spin(1000);
+    EXPECT_EQ(app.state(), QProcess::Running) << "the first signal ends it as Quit does, not at once";
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 3000));
+    EXPECT_EQ(app.exitStatus(), QProcess::CrashExit) << "ended by the second signal itself";
 }
 
 } // namespace
