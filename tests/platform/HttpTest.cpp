@@ -182,14 +182,19 @@ TEST_F(HttpClient, TrickledHeadsAndChunkLinesEndAtTheDeadline)
         ASSERT_TRUE(broadcaster.set(path, {{"flood", flood}, {"bytesPerSecond", 100}}));
         transfers.emplace_back(path, start(broadcaster.url(path)));
     }
-    for (const auto& [path, outcome] : transfers)
+    // Named apart: clang before 16 lets no lambda capture a structured binding.
+    for (const auto& transfer : transfers) {
+        const QString& path = transfer.first;
         ASSERT_TRUE(test::waitUntil([&] { return broadcaster.bytesSent(path) > 100; })) << path.toStdString();
+    }
     clock.advance(14.9);
     test::spin(100);
     for (const auto& [path, outcome] : transfers)
         EXPECT_FALSE(outcome->finished) << path.toStdString();
     clock.advance(0.2);
-    for (const auto& [path, outcome] : transfers) {
+    for (const auto& transfer : transfers) {
+        const QString& path = transfer.first;
+        const std::shared_ptr<Outcome>& outcome = transfer.second;
         ASSERT_TRUE(test::waitUntil([&] { return outcome->finished; }, 5000)) << path.toStdString();
         ASSERT_TRUE(outcome->error);
         EXPECT_TRUE(outcome->error->timedOut) << path.toStdString();
