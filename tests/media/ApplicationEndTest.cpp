@@ -26,6 +26,18 @@ using test::Broadcaster;
 
 const QString nowPlayingBase = QStringLiteral("/data/v2/playlist/now/");
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitized = true;
+#else
+constexpr bool addressSanitized = false;
+#endif
+#else
+constexpr bool addressSanitized = false;
+#endif
+
 // Resident memory of a process, in KiB (0 when it is gone).
 qint64 residentKiB(qint64 pid)
 {
@@ -134,7 +146,11 @@ TEST_F(ApplicationEnd, NowPlayingRepliesThatNeverEndTheirHeadAreClosed)
     EXPECT_LE(lasted, 16000);
 
     EXPECT_EQ(app.state(), QProcess::Running);
-    EXPECT_LT(residentKiB(app.processId()) - playing, 8 * 1024) << "memory grew with the floods";
+    // AddressSanitizer keeps freed memory in quarantine: resident memory
+    // says nothing there.
+    if (!addressSanitized) {
+        EXPECT_LT(residentKiB(app.processId()) - playing, 8 * 1024) << "memory grew with the floods";
+    }
 }
 
 // A logout, `systemctl --user stop`, Ctrl-C or a closed terminal: the program

@@ -93,13 +93,27 @@ extern "C" void onEndSignal(int signal)
     errno = saved;
 }
 
-// Returns the notifier that quits the loop, or null when no pipe could be made.
-std::unique_ptr<QSocketNotifier> installEndSignals()
+// Caught from the very start, before Qt and any thread: a signal that comes
+// before the loop runs waits in the pipe.
+void catchEndSignals()
 {
     if (::pipe2(endSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         qCWarning(lcVelmora) << "No pipe for the end signals:" << std::strerror(errno);
-        return nullptr;
+        return;
     }
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+// The pipe's reader on the main loop, which quits it; null without a pipe.
+std::unique_ptr<QSocketNotifier> watchEndSignals()
+{
+    if (endSignalPipe[0] < 0)
+        return nullptr;
     auto notifier = std::make_unique<QSocketNotifier>(endSignalPipe[0], QSocketNotifier::Read);
     QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [] {
         char byte = 0;
@@ -108,12 +122,6 @@ std::unique_ptr<QSocketNotifier> installEndSignals()
         qCInfo(lcVelmora).noquote() << "Ending on SIG" + QString::fromLatin1(sigabbrev_np(byte));
         QCoreApplication::quit();
     });
-    struct sigaction action {};
-    action.sa_handler = onEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(signal, &action, nullptr);
     return notifier;
 }
 
@@ -175,7 +183,9 @@ int applicationMain(int argc, char** argv, const LaunchFunction& launch)
     QFile::remove(startFailurePath());
     if (const auto problem = displayProblem())
         return startFailed(*problem);
+    catchEndSignals();
     QApplication app(argc, argv);
+    const std::unique_ptr<QSocketNotifier> endSignals = watchEndSignals();
     QApplication::setApplicationName(QStringLiteral("velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     QApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
@@ -193,7 +203,6 @@ int applicationMain(int argc, char** argv, const LaunchFunction& launch)
         IntentService::install(nullptr);
         return 0;
     }
-    const std::unique_ptr<QSocketNotifier> endSignals = installEndSignals();
     linux_::applyTrustedAuthoritiesToGio();
     std::unique_ptr<QObject> delegate = launch();
     intents.finishLaunching();
