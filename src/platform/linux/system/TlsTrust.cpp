@@ -26,8 +26,12 @@ const std::optional<QList<QSslCertificate>>& trustedAuthorities()
         if (!file)
             return std::nullopt;
         QList<QSslCertificate> certificates = QSslCertificate::fromPath(*file, QSsl::Pem);
-        if (certificates.isEmpty())
-            qCWarning(lcVelmora).noquote() << "TLS: no certificate in" << *file << "(SSL_CERT_FILE); no server is trusted";
+        if (certificates.isEmpty()) {
+            // As GIO does with such a file: the system's store stays.
+            qCWarning(lcVelmora).noquote() << "TLS: no certificate in" << *file
+                                           << "(SSL_CERT_FILE); the system's authorities are used";
+            return std::nullopt;
+        }
         return certificates;
     }();
     return authorities;
@@ -41,15 +45,12 @@ void applyTrustedAuthoritiesToGio()
     GError* error = nullptr;
     GTlsDatabase* database = g_tls_file_database_new(QFile::encodeName(*file).constData(), &error);
     if (!database) {
+        // GIO keeps the system's store then (Qt's sockets too).
         qCWarning(lcVelmora).noquote() << "TLS: cannot read" << *file << "(SSL_CERT_FILE):"
                                        << QString::fromUtf8(error ? error->message : "unknown error")
-                                       << "- no stream server is trusted";
+                                       << "- streams use the system's authorities";
         g_clear_error(&error);
-        // An empty database: a file that cannot be read trusts nobody,
-        // rather than falling back to the system's store.
-        database = g_tls_file_database_new("/dev/null", nullptr);
-        if (!database)
-            return;
+        return;
     }
     g_tls_backend_set_default_database(g_tls_backend_get_default(), database);
     g_object_unref(database);

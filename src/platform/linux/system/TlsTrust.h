@@ -13,12 +13,13 @@ namespace velmora::platform::linux_ {
 // authority, a test's). Verification itself is never off.
 //
 // For Qt's sockets: the authorities of SSL_CERT_FILE, read once; absent when
-// the variable is unset (the system's store).
+// the variable is unset or its file holds no certificate (the system's
+// store, with one log line).
 const std::optional<QList<QSslCertificate>>& trustedAuthorities();
 
 // The same for GStreamer's HTTP source (libsoup on GIO's TLS): makes the file
-// GIO's default TLS database before any stream starts. Logs one line when the
-// file cannot be read (nothing is trusted then).
+// GIO's default TLS database before any stream starts. A file that cannot be
+// read leaves the system's store, with one log line.
 void applyTrustedAuthoritiesToGio();
 
 } // namespace velmora::platform::linux_
