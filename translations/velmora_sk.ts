@@ -470,5 +470,15 @@
         <extracomment>velmora --help: what &quot;velmora menu&quot; does</extracomment>
         <translation>otvorí ponuku Velmory pri jej ikone v paneli (alebo ju zatvorí)</translation>
     </message>
+    <message id="bus.start.failed">
+        <source>Velmora could not start: %1</source>
+        <extracomment>The Velmora that a command-line request started ended at once; %1 is its own reason (e.g. that there is no X display)</extracomment>
+        <translation>Velmora sa nemohla spustiť: %1</translation>
+    </message>
+    <message id="app.display.unreachable">
+        <source>cannot open the X display “%1”; the tray player needs X11 or XWayland</source>
+        <extracomment>velmora could not open the X display named by %1 (the DISPLAY variable&apos;s value, e.g. &quot;:0&quot;)</extracomment>
+        <translation>nedá sa otvoriť X displej „%1“; prehrávač v paneli potrebuje X11 alebo XWayland</translation>
+    </message>
 </context>
 </TS>

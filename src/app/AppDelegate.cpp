@@ -7,6 +7,7 @@
 #include "platform/Intents.h"
 #include "playback/Player.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace velmora {
@@ -80,6 +81,13 @@ void AppDelegate::applicationDidFinishLaunching()
     // object is on the session bus already; requests that came before
     // now are performed once launching is done.
     VelmoraShortcuts::updateAppShortcutParameters();
+    // However the program ends (Quit, the session's signals), nothing is left
+    // behind: the song's notification closed, the stream torn down, the
+    // now-playing record Stopped.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_playingStation)
+            m_stationManager->stopRadio();
+    });
 }
 
 // --- callbacks --------------------------------------------------------------

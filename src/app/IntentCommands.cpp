@@ -8,11 +8,16 @@
 #include "intents/StopRadioIntent.h"
 #include "intents/ToggleRadioIntent.h"
 #include "intents/VelmoraShortcuts.h"
+#include "platform/Application.h"
+#include "platform/BusTexts.h"
 #include "platform/Intents.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdio>
 #include <cstring>
@@ -54,33 +59,66 @@ QString noArguments()
 bool isTransportError(const QString& error)
 {
     return error == QLatin1String(errors::noSessionBus) || error == QLatin1String(errors::notRunning)
-        || error == QLatin1String(errors::noReply);
+        || error == QLatin1String(errors::startFailed) || error == QLatin1String(errors::noReply);
 }
 
-// Starts this very program without arguments, detached, as the tray player.
-bool startApplication()
+// Starts this very program without arguments, detached, as the tray player;
+// its process id, or 0.
+qint64 startApplication()
 {
     QProcess process;
     process.setProgram(QCoreApplication::applicationFilePath());
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
+    qint64 pid = 0;
+    return process.startDetached(&pid) ? pid : 0;
+}
+
+// Whether the process has ended (a detached child is reaped by someone
+// else: gone, or a zombie until then).
+bool hasEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.read(4096);
+    const qsizetype state = line.lastIndexOf(')') + 2; // after "pid (name) "
+    return state <= 1 || state >= line.size() || line[state] == 'Z' || line[state] == 'X';
+}
+
+IntentReply notStarted()
+{
+    if (const auto reason = platform::lastStartFailure())
+        return IntentReply::failure(errors::startFailed, platform::bus_texts::startFailed(*reason));
+    //: velmora play/stop/…: no Velmora was running, and the one this command started did not come up
+    //% "Velmora is not running and could not be started"
+    return IntentReply::failure(errors::notRunning, qtTrId("cli.not.started"));
 }
 
 // Runs a request; when no Velmora runs and the bus cannot start one (no
-// activation file installed), starts it by hand and asks again.
+// activation file installed), starts it by hand and asks again, unless the
+// program it started ends first: then at once with the reason it gave.
 IntentReply withApplication(const std::function<IntentReply()>& request)
 {
     IntentReply reply = request();
     if (reply.error != QLatin1String(errors::notRunning))
         return reply;
     auto& service = platform::IntentService::shared();
-    if (!startApplication() || !service.waitForApplication(startTimeoutMs))
-        //: velmora play/stop/…: no Velmora was running, and the one this command started did not come up
-        //% "Velmora is not running and could not be started"
-        return IntentReply::failure(errors::notRunning, qtTrId("cli.not.started"));
-    return request();
+    const qint64 pid = startApplication();
+    if (!pid)
+        return notStarted();
+    const QDeadlineTimer deadline(startTimeoutMs);
+    for (;;) {
+        if (service.waitForApplication(0))
+            return request();
+        if (hasEnded(pid))
+            // Another instance may have taken the name just as this one gave up.
+            return service.waitForApplication(0) ? request() : notStarted();
+        if (deadline.hasExpired())
+            return notStarted();
+        QThread::msleep(20);
+    }
 }
 
 // The line for a failed request, in this process's language (the

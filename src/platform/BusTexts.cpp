@@ -25,4 +25,11 @@ QString unreachable(const QString& detail)
     return qtTrId("bus.unreachable").arg(detail);
 }
 
+QString startFailed(const QString& reason)
+{
+    //: The Velmora that a command-line request started ended at once; %1 is its own reason (e.g. that there is no X display)
+    //% "Velmora could not start: %1"
+    return qtTrId("bus.start.failed").arg(reason);
+}
+
 } // namespace velmora::platform::bus_texts

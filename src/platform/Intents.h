@@ -176,10 +176,12 @@ inline constexpr char unknownEntity[] = "UnknownEntity";
 inline constexpr char ambiguousEntity[] = "AmbiguousEntity";
 inline constexpr char unknownEntityType[] = "UnknownEntityType";
 inline constexpr char unknownPhrase[] = "UnknownPhrase";
-// Transport: no session bus, no application and none could be started, or the
+// Transport: no session bus, no application and none could be started, the
+// application that was started ended with a reason (the message), or the
 // application did not answer.
 inline constexpr char noSessionBus[] = "NoSessionBus";
 inline constexpr char notRunning[] = "NotRunning";
+inline constexpr char startFailed[] = "StartFailed";
 inline constexpr char noReply[] = "NoReply";
 } // namespace intent_errors
 

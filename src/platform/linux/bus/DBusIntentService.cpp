@@ -3,6 +3,7 @@
 #include "IntentsAdaptor.h"
 #include "IntentsProxy.h"
 #include "platform/BusTexts.h"
+#include "platform/Application.h"
 #include "platform/Log.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,13 @@ IntentReply failureFrom(const QDBusError& error)
         return IntentReply::failure(intent_errors::notRunning, qtTrId("bus.not.running"));
     if (name.startsWith(QLatin1String(intentsErrorPrefix)))
         return IntentReply::failure(name.mid(qsizetype(sizeof(intentsErrorPrefix) - 1)), error.message());
+    // The bus started Velmora and it ended: its own reason says more than
+    // the bus's "exited with status 1".
+    if (name.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."))) {
+        const auto reason = lastStartFailure();
+        return IntentReply::failure(intent_errors::startFailed,
+                                    bus_texts::startFailed(reason.value_or(error.message())));
+    }
     switch (error.type()) {
     case QDBusError::ServiceUnknown:
         return IntentReply::failure(intent_errors::notRunning, bus_texts::cannotStart());
