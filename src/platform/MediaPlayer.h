@@ -45,7 +45,8 @@ public:
 
     // The stream's audio began to reach the output (may repeat after a stall).
     std::function<void(StreamId)> onRendering;
-    // The stream announced an in-band title (raw text, as decoded).
+    // The stream announced an in-band title (raw text, as decoded; a title
+    // the stream repeats is reported again).
     std::function<void(StreamId, const QString&)> onTitle;
     // The stream failed or ended (may come more than once).
     std::function<void(StreamId)> onFailure;

@@ -33,12 +33,13 @@ struct GstStream;
 // finder installed and load libav for it). [convert] is `audioconvert !
 // audioresample`, only when the sink cannot take what the decoder gives.
 // [batch] is `audiobuffersplit` making 200 ms buffers of the decoder's
-// per-frame ones, in the same thread (half the CPU time: see batchMs). Only
+// per-frame ones, in the same thread, so that the thread wakes and reads the
+// socket a few times a second instead of once per frame (see batchMs). Only
 // titles that leave `icydemux` count (an ID3 tag at a stream's start never
 // does); other tags are dropped before the sink, so they cost the main loop
-// nothing. No queue: it doubled the CPU time (a thread hand-over for every
-// small network read) and buys nothing against jitter that the socket's own
-// buffer does not give (tests/playback/JitterTest.cpp).
+// nothing. No queue: it would hand every small network read over to another
+// thread, which costs more than the decoding, and buys nothing against jitter
+// that the socket's own buffer does not give (tests/playback/JitterTest.cpp).
 //
 // A start cannot stay silent: when no audio reached the sink `silenceBoundMs`
 // after the head arrived (bytes that are no audio, a stall before the first
@@ -118,8 +119,6 @@ private:
     // One broken stream posts a cascade of errors (the cause, then "internal
     // data stream error", then an end): the first counts as its failure.
     bool m_failed = false;
-    // The current stream's last raw title: reported only when it changes.
-    QString m_lastRawTitle;
 };
 
 class GstMediaPlayerService final : public MediaPlayerService {
