@@ -75,7 +75,7 @@ TEST(StartFailure, TheCommandSaysAtOnceWhyVelmoraCouldNotStart)
     };
     const Case cases[] = {
         {"started by the command, no DISPLAY", false, nullptr, "no X display (DISPLAY is not set)"},
-        {"started by the command, no X server there", false, ":97", "cannot open the X display \":97\""},
+        {"started by the command, no X server there", false, ":97", "cannot open the X display “:97”"},
         {"started by the bus, no DISPLAY", true, nullptr, "no X display (DISPLAY is not set)"},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include "platform/HotKeys.h"
 #include "platform/Log.h"
+#include "platform/linux/hotkeys/HotKeyBackend.h"
 #include "platform/linux/hotkeys/PortalHotKeys.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,7 @@ namespace linux_ {
 DesktopSession DesktopSession::current()
 {
     DesktopSession session;
-    session.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                      qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+    session.wayland = runsOnWayland();
     session.currentDesktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
     auto* portal = dynamic_cast<PortalHotKeys*>(&HotKeys::shared());
     session.portalShortcuts = portal && portal->mode() != PortalHotKeys::Mode::grabs;

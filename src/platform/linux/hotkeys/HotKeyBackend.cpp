@@ -9,11 +9,16 @@ namespace velmora::platform {
 
 namespace linux_ {
 
+bool runsOnWayland()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+}
+
 HotKeySession HotKeySession::current()
 {
     HotKeySession session;
-    session.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                      qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+    session.wayland = runsOnWayland();
     session.preference = Preferences::shared().string(QStringLiteral("hotKeyBackend")).value_or(QString());
     session.bus = QDBusConnection::sessionBus();
     return session;

@@ -28,4 +28,8 @@ struct HotKeySession {
 // line). Nothing here waits for the bus.
 std::unique_ptr<HotKeys> makeHotKeys(const HotKeySession& session);
 
+// WAYLAND_DISPLAY set, or XDG_SESSION_TYPE=wayland (a session whose variable
+// did not reach us still names its type).
+bool runsOnWayland();
+
 } // namespace velmora::platform::linux_
