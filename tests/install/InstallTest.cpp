@@ -102,13 +102,23 @@ TEST_F(InstallTest, TheTrayItemsThemedIconsAreInstalled)
     }
 }
 
-// The launcher has an icon of its own; inside the program the control's image
-// is still the symbol "radio".
+// The launcher has an icon of its own; inside the program the control keeps
+// its image (a symbol name), and the installed control describes itself as the
+// built one does.
 TEST_F(InstallTest, TheInstalledControlKeepsItsImageName)
 {
+    const test::CommandRun built = runCommand(QStringLiteral(VELMORA_BINARY_DIR "/velmora-control"), {QStringLiteral("--describe")});
+    ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
+    const QStringList images = built.outLines().filter(QRegularExpression(QStringLiteral("^image: \\S+$")));
+    ASSERT_EQ(images.size(), 1) << built.out.toStdString();
+    const QString launcher = desktopValue(readText(installed(QStringLiteral("share/applications/velmora-control.desktop"))),
+                                          QStringLiteral("Icon"));
+    ASSERT_FALSE(launcher.isEmpty());
+    EXPECT_NE(images.first(), QStringLiteral("image: ") + launcher) << "a symbol, not the launcher's icon";
+
     const test::CommandRun run = runCommand(installed(QStringLiteral("bin/velmora-control")), {QStringLiteral("--describe")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.outLines().contains(QStringLiteral("image: radio"))) << run.out.toStdString();
+    EXPECT_EQ(run.outLines(), built.outLines());
 }
 
 // The desktop entries and the metainfo carry the translations' texts, in
@@ -117,7 +127,8 @@ TEST_F(InstallTest, DesktopEntriesAndMetainfoSpeakEveryLanguage)
 {
     const QString metainfo = readText(installed(QStringLiteral("share/metainfo/app.velmora.Velmora.metainfo.xml")));
     ASSERT_FALSE(metainfo.isEmpty());
-    const QStringList languages = {QStringLiteral("sk"), QStringLiteral("cs")};
+    const QStringList languages = test::catalogueLanguages();
+    ASSERT_FALSE(languages.isEmpty());
     for (const QString& language : languages) {
         SCOPED_TRACE(language.toStdString());
         const test::Catalogue catalogue = test::readCatalogue(language);

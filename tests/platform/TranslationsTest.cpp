@@ -27,15 +27,16 @@ QString readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-const char* const languages[] = {"sk", "cs"};
-
 TEST(Translations, EveryIdHasAFinishedTranslationInEveryLanguage)
 {
-    for (const char* language : languages) {
-        SCOPED_TRACE(language);
-        const Catalogue c = readCatalogue(QLatin1String(language));
+    const QStringList languages = test::catalogueLanguages();
+    EXPECT_TRUE(languages.contains(QStringLiteral("sk")) && languages.contains(QStringLiteral("cs")))
+        << languages.join(u' ').toStdString();
+    for (const QString& language : languages) {
+        SCOPED_TRACE(language.toStdString());
+        const Catalogue c = readCatalogue(language);
         ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
-        EXPECT_EQ(c.language, QLatin1String(language));
+        EXPECT_EQ(c.language, language);
         ASSERT_GT(c.source.size(), 30);
         EXPECT_TRUE(c.unfinished.isEmpty()) << c.unfinished.join(QStringLiteral(", ")).toStdString();
         for (auto it = c.source.cbegin(); it != c.source.cend(); ++it) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QStringList>
@@ -17,6 +18,15 @@ struct Catalogue {
 };
 
 inline QString translationsDir() { return QStringLiteral(VELMORA_SOURCE_DIR "/translations"); }
+
+// The languages that translations/ has a velmora_<language>.ts for, by name.
+inline QStringList catalogueLanguages()
+{
+    QStringList languages;
+    for (const QString& name : QDir(translationsDir()).entryList({QStringLiteral("velmora_*.ts")}, QDir::Files, QDir::Name))
+        languages.append(name.mid(int(qstrlen("velmora_")), name.size() - int(qstrlen("velmora_")) - 3));
+    return languages;
+}
 
 inline Catalogue readCatalogue(const QString& language)
 {
