@@ -182,6 +182,9 @@ TEST_P(JitterTest, StallShorterThanTheBurstIsNotHeardLongerIs)
     player.onFailure = [&] { ++failures; };
     player.play(broadcaster.url("/live.mp3"), true);
     ASSERT_TRUE(waitUntil([&] { return audio; }));
+    // The play before the stall and the stall itself are real time on
+    // purpose: how long the output has been filled and then starved is the
+    // hiccup being judged.
     spin(int(hiccup.playSeconds * 1000));
 
     ASSERT_TRUE(broadcaster.drop("/live.mp3", "stall")) << broadcaster.errorText().toStdString();

@@ -100,8 +100,9 @@ public:
         }
         return inputs;
     }
-    // The loudest sample heard on the null sink's monitor for `ms`.
-    int peakHeard(int ms)
+    // The loudest sample heard on the null sink's monitor: listened to until
+    // one is louder than `threshold`, or for `timeoutMs` at most.
+    int peakHeard(int threshold, int timeoutMs)
     {
         QProcess record;
         record.start(QStringLiteral("parec"),
@@ -109,16 +110,21 @@ public:
                       QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"), QStringLiteral("--rate=8000")});
         if (!record.waitForStarted(5000))
             return -1;
-        test::spin(ms);
+        int peak = 0;
+        QByteArray pcm;
+        waitUntil([&] {
+            pcm += record.readAllStandardOutput();
+            qsizetype i = 0;
+            for (; i + 1 < pcm.size(); i += 2) {
+                std::int16_t sample;
+                std::memcpy(&sample, pcm.constData() + i, sizeof sample);
+                peak = std::max(peak, std::abs(int(sample)));
+            }
+            pcm.remove(0, i);
+            return peak > threshold;
+        }, timeoutMs);
         record.terminate();
         record.waitForFinished(5000);
-        const QByteArray pcm = record.readAllStandardOutput();
-        int peak = 0;
-        for (qsizetype i = 0; i + 1 < pcm.size(); i += 2) {
-            std::int16_t sample;
-            std::memcpy(&sample, pcm.constData() + i, sizeof sample);
-            peak = std::max(peak, std::abs(int(sample)));
-        }
         return peak;
     }
     QString log() { return QString::fromUtf8(server.readAll()); }
@@ -164,7 +170,7 @@ TEST(MixerTest, TheStreamCarriesTheProgramAndStationNamesAndIsHeard)
 
     // The tone is there at the sink's monitor (the generated tones peak near
     // a third of full scale).
-    EXPECT_GT(sound.peakHeard(1500), 2000);
+    EXPECT_GT(sound.peakHeard(2000, 10000), 2000);
 
     player.stop();
     EXPECT_TRUE(waitUntil([&] { return sound.sinkInputs().isEmpty(); }));

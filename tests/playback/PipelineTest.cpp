@@ -30,6 +30,7 @@ namespace {
 using platform::StreamId;
 using platform::linux_::GstMediaPlayer;
 using test::Broadcaster;
+using test::nextTurn;
 using test::spin;
 using test::waitUntil;
 
@@ -176,9 +177,13 @@ TEST_F(PipelineTest, OnlyIcyTitlesCountNotAnId3TagAtTheStart)
     untitled.player.play(url("/untitled"), true, {});
     ASSERT_TRUE(waitUntil([&] { return !titled.rendered.isEmpty() && !untitled.rendered.isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return !titled.titles.isEmpty(); }));
-    spin(1500);
-    EXPECT_EQ(titled.titles, QStringList{"Icy - Title"});
-    EXPECT_TRUE(untitled.titles.isEmpty()) << untitled.titles.join('|').toStdString();
+    // A later ICY title on both streams: the tag at the start would have been
+    // reported before it.
+    ASSERT_TRUE(broadcaster->setTitles("/titled", {"Icy - Later"}));
+    ASSERT_TRUE(broadcaster->setTitles("/untitled", {"Icy - Later"}));
+    ASSERT_TRUE(waitUntil([&] { return titled.titles.contains("Icy - Later") && untitled.titles.contains("Icy - Later"); }));
+    EXPECT_EQ(titled.titles, (QStringList{"Icy - Title", "Icy - Later"}));
+    EXPECT_EQ(untitled.titles, QStringList{"Icy - Later"}) << untitled.titles.join('|').toStdString();
     EXPECT_TRUE(titled.failed.isEmpty());
     EXPECT_TRUE(untitled.failed.isEmpty());
 }
@@ -252,7 +257,8 @@ TEST_F(PipelineTest, ABurstOfRequestsLeavesOnlyTheLastOneStanding)
     int mostPipelines = 0;
     StreamId last = 0;
     // Play, switch and stop, with no pause, a few milliseconds, or long enough
-    // for a head to arrive between them.
+    // for a head to arrive between them: the random pauses are real time on
+    // purpose, they are what makes the requests race the streams.
     for (int i = 0; i < 399; ++i) {
         switch (i % 3) {
         case 0:
@@ -285,12 +291,16 @@ TEST_F(PipelineTest, ABurstOfRequestsLeavesOnlyTheLastOneStanding)
     engine.player.play(url("/a.mp3"), true, {});
     const StreamId wanted = engine.player.play(url("/b.aac"), true, {});
     ASSERT_TRUE(waitUntil([&] { return engine.rendered.contains(wanted); }));
-    spin(500);
+    // The replaced request's pipeline torn down (its bus watch with it) and its
+    // connection closed: nothing of it can be reported any more.
+    ASSERT_TRUE(waitUntil([&] {
+        return engine.player.pipelineCount() == 1 && broadcaster->openConnectionCount("/a.mp3") == 0;
+    }));
+    ASSERT_TRUE(nextTurn());
     EXPECT_EQ(engine.rendered, QList<StreamId>{wanted});
     EXPECT_TRUE(engine.failed.isEmpty());
     EXPECT_EQ(engine.player.pipelineCount(), 1);
     EXPECT_EQ(broadcaster->openConnectionCount("/b.aac"), 1);
-    EXPECT_TRUE(waitUntil([&] { return broadcaster->openConnectionCount("/a.mp3") == 0; }));
 }
 
 } // namespace

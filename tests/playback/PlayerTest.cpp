@@ -18,7 +18,6 @@ namespace velmora {
 namespace {
 
 using test::Broadcaster;
-using test::spin;
 using test::waitUntil;
 
 QJsonObject blockTitles(const QString& file, const QJsonArray& titles, int metaint)
@@ -43,25 +42,25 @@ protected:
 
 TEST_F(PlayerTest, AudioStartsOnceAndTitlesArriveTrimmedAndOnce)
 {
-    // Four blocks a second; the first three titles are one title.
+    // Four blocks a second; the first three titles are one title, and so are
+    // the next two. The last one bounds what the others could still report.
     serve({{"/fm.mp3", blockTitles("tone-440-128.mp3",
                                    {"Umelec - Pieseň", "  Umelec - Pieseň \n", "Umelec - Pieseň", " \n ",
-                                    "Druhý - Titul"},
+                                    "Druhý - Titul", "Druhý - Titul ", "Tretí - Koniec"},
                                    4000)}});
     player.play(url("/fm.mp3"), true);
     EXPECT_TRUE(player.isPlaying());
     ASSERT_TRUE(waitUntil([&] { return audioStarts > 0; }));
-    ASSERT_TRUE(waitUntil([&] { return titles.size() >= 2; }));
-    spin(1500);
+    ASSERT_TRUE(waitUntil([&] { return titles.contains("Tretí - Koniec"); }));
     EXPECT_EQ(audioStarts, 1);
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(titles, QStringList({"Umelec - Pieseň", "Druhý - Titul"}));
+    EXPECT_EQ(titles, QStringList({"Umelec - Pieseň", "Druhý - Titul", "Tretí - Koniec"}));
     EXPECT_TRUE(broadcaster->lastConnection("/fm.mp3").value("metadataRequested").toBool());
 
     // The same title after a new play is reported again.
     player.play(url("/fm.mp3"), true);
-    ASSERT_TRUE(waitUntil([&] { return titles.size() >= 3; }));
-    EXPECT_EQ(titles.value(2), "Umelec - Pieseň");
+    ASSERT_TRUE(waitUntil([&] { return titles.size() >= 4; }));
+    EXPECT_EQ(titles.value(3), "Umelec - Pieseň");
     ASSERT_TRUE(waitUntil([&] { return audioStarts == 2; }));
 }
 
@@ -88,13 +87,15 @@ TEST_F(PlayerTest, AacStreamsPlayToo)
 
 TEST_F(PlayerTest, WithoutObserveTitlesNoTitleIsAskedForOrReported)
 {
+    // Were titles asked for, the first block would come 100 bytes in, before
+    // the first whole frame: its title would be reported before the audio.
     serve({{"/cz.mp3", QJsonObject{{"file", "tone-440-128.mp3"},
-                                   {"metaint", 2000},
+                                   {"metaint", 100},
                                    {"interleaveAlways", false},
                                    {"titles", QJsonArray{"A - B"}}}}});
     player.play(url("/cz.mp3"), false);
     ASSERT_TRUE(waitUntil([&] { return audioStarts == 1; }));
-    spin(1500);
+    ASSERT_TRUE(test::nextTurn());
     EXPECT_TRUE(titles.isEmpty());
     EXPECT_FALSE(broadcaster->lastConnection("/cz.mp3").value("metadataRequested").toBool());
 }
@@ -106,13 +107,15 @@ TEST_F(PlayerTest, PlayingAnotherStreamBeforeAudioReportsAudioOnlyForIt)
     slow.insert("delayMs", 700);
     serve({{"/a.mp3", slow}, {"/b.mp3", Broadcaster::stream("tone-330-128.mp3", {}, 16000, true)}});
     player.play(url("/a.mp3"), false);
-    spin(100);
+    ASSERT_TRUE(waitUntil([&] { return broadcaster->connectionCount("/a.mp3") == 1; }));
     player.play(url("/b.mp3"), false);
     ASSERT_TRUE(waitUntil([&] { return audioStarts > 0; }));
-    spin(2000);
+    // A is torn down once its late head is in or overdue; from then on
+    // nothing of it can come.
+    EXPECT_TRUE(broadcaster->waitUntilClosed("/a.mp3"));
+    ASSERT_TRUE(test::nextTurn());
     EXPECT_EQ(audioStarts, 1);
     EXPECT_EQ(failures, 0);
-    EXPECT_TRUE(broadcaster->waitUntilClosed("/a.mp3"));
     EXPECT_EQ(broadcaster->openConnectionCount("/b.mp3"), 1);
 }
 
@@ -123,14 +126,15 @@ TEST_F(PlayerTest, TitlesInFlightWhenTheStreamIsReplacedAreDropped)
     for (int i = 0; i < 2000; ++i)
         flood.append(QStringLiteral("A - %1").arg(i));
     serve({{"/a.mp3", blockTitles("tone-440-128.mp3", flood, 64)},
-           {"/b.mp3", blockTitles("tone-330-128.mp3", {"B - 1"}, 4000)}});
+           {"/b.mp3", blockTitles("tone-330-128.mp3", {"B - 1", "B - 2"}, 4000)}});
     player.play(url("/a.mp3"), true);
     ASSERT_TRUE(waitUntil([&] { return titles.size() > 20; }));
     player.play(url("/b.mp3"), true);
     const qsizetype before = titles.size();
-    ASSERT_TRUE(waitUntil([&] { return titles.contains("B - 1"); }));
-    spin(500);
-    EXPECT_EQ(titles.mid(before), QStringList{"B - 1"});
+    // B's second title comes a block after its first: anything of A still on
+    // its way would have arrived by then.
+    ASSERT_TRUE(waitUntil([&] { return titles.contains("B - 2"); }));
+    EXPECT_EQ(titles.mid(before), (QStringList{"B - 1", "B - 2"}));
 }
 
 TEST_F(PlayerTest, TitleFloodIsReportedInOrderWithoutRepeats)
@@ -165,10 +169,14 @@ TEST_F(PlayerTest, AfterStopNothingOfTheOldStreamIsReported)
     EXPECT_FALSE(player.isPlaying());
     const QStringList seen = titles;
     EXPECT_TRUE(broadcaster->waitUntilClosed("/s.mp3"));
-    spin(1500);
-    EXPECT_EQ(titles, seen);
+    // A stream played next: its first title comes after anything the stopped
+    // one could still report.
+    ASSERT_TRUE(broadcaster->set("/next.mp3", blockTitles("tone-330-128.mp3", {"B - 1"}, 2000)));
+    player.play(url("/next.mp3"), true);
+    ASSERT_TRUE(waitUntil([&] { return titles.contains("B - 1") && audioStarts == 2; }));
+    EXPECT_EQ(titles, seen + QStringList{"B - 1"});
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(audioStarts, 1);
+    EXPECT_EQ(audioStarts, 2);
 }
 
 TEST_F(PlayerTest, ServerClosingTheStreamIsAFailure)
