@@ -3,12 +3,12 @@
 // GStreamer decoding its audio.
 #include "RawClient.h"
 #include "support/Broadcaster.h"
+#include "support/EventLoop.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -348,12 +348,10 @@ TEST(Broadcaster, ControlRequestsChangeTitlesAndRecords)
     listener.write("GET /s.mp3 HTTP/1.0\r\nIcy-MetaData: 1\r\n\r\n");
     ASSERT_TRUE(listener.waitForBytesWritten(5000));
     auto texts = [&] { return blockTexts(b.lastConnection("/s.mp3")); };
-    for (int i = 0; i < 500 && texts().isEmpty(); ++i)
-        QThread::msleep(10);
+    ASSERT_TRUE(velmora::test::waitUntil([&] { return !texts().isEmpty(); }, 5000));
     ASSERT_EQ(texts().value(0), "StreamTitle='Old - Song';");
     ASSERT_TRUE(b.setTitles("/s.mp3", {"New - Song"}));
-    for (int i = 0; i < 500 && texts().size() < 2; ++i)
-        QThread::msleep(10);
+    EXPECT_TRUE(velmora::test::waitUntil([&] { return texts().size() >= 2; }, 5000));
     EXPECT_EQ(texts(), QStringList({"StreamTitle='Old - Song';", "StreamTitle='New - Song';"}));
 
     // Dropping a path's connections ends them.
@@ -373,10 +371,7 @@ TEST(Broadcaster, ControlRequestsChangeTitlesAndRecords)
                                                          QJsonObject{{"at", 0.3}, {"text", "second"}}}}}));
     EXPECT_EQ(rawGet(b.port(), "/np.json", false, 1000).body(), "first");
     QByteArray later;
-    for (int i = 0; i < 500 && later != "second"; ++i) {
-        QThread::msleep(10);
-        later = rawGet(b.port(), "/np.json", false, 1000).body();
-    }
+    EXPECT_TRUE(velmora::test::waitUntil([&] { return (later = rawGet(b.port(), "/np.json", false, 1000).body()) == "second"; }, 5000));
     EXPECT_EQ(later, "second");
 
     // Mistakes in a control request are refused with a reason.

@@ -1,6 +1,7 @@
 // scripts/demo serves every address of the real catalog, so that the offline
 // try-out plays and shows songs for each of the fourteen stations.
 #include "RawClient.h"
+#include "support/EventLoop.h"
 #include "support/FakePreferences.h"
 
 #include "stations/Station.h"
@@ -11,7 +12,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -79,13 +79,7 @@ TEST(Demo, ServesEveryStationOfTheCatalog)
     // Ending the demo ends its broadcaster.
     demo.terminate();
     ASSERT_TRUE(demo.waitForFinished(10000));
-    bool refused = false;
-    for (int i = 0; i < 100 && !refused; ++i) {
-        refused = !rawGet(port, "/", false, 1, 200).connected;
-        if (!refused)
-            QThread::msleep(50);
-    }
-    EXPECT_TRUE(refused);
+    EXPECT_TRUE(velmora::test::waitUntil([&] { return !rawGet(port, "/", false, 1, 200).connected; }, 10000));
 }
 
 // The whole try-out, with Velmora itself pointed at the demo's broadcaster: a
