@@ -308,9 +308,13 @@ void XcbHotKeys::handleEvent(const xcb_generic_event_t* event)
         for (const auto& [ref, grab] : m_grabs) {
             if (grab.key == press->detail && grab.modifiers == held) {
                 // The press made the keyboard ours until the key is released;
-                // give it back now, before the handler opens anything.
+                // give it back now, before the handler opens anything. The
+                // round trip has the server done with the ungrab first: the
+                // menu's own grab comes on Qt's connection, which the server
+                // may otherwise serve before this one, and is then refused.
                 xcb_ungrab_keyboard(m_connection, press->time);
-                xcb_flush(m_connection);
+                XcbReply<xcb_get_input_focus_reply_t> ungrabbed(
+                    xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
                 m_held.insert(press->detail);
                 m_heldPoll->start();
                 const HotKeyID id = grab.id;
