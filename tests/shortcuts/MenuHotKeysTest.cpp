@@ -108,10 +108,8 @@ TEST_F(MenuHotKeysTest, ShowMenuKeyOpensTheMenuAndItsRowsTakeTheCombos)
     EXPECT_EQ(media.last().starts.size(), 1);
     EXPECT_FALSE(menuOpen());
 
-    // The show-menu combo in the open menu only closes it. Typed at a person's
-    // pace: a show-menu combo a few milliseconds after another combo's keys
-    // (or another client's grab) does not always leave the menu open.
-    test::spin(200);
+    // The show-menu combo right after another one opens the menu; in the open
+    // menu it only closes it.
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}));
     ASSERT_TRUE(test::waitUntil([this] { return menuHasTheKeyboard(); }));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}));
