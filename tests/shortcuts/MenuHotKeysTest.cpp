@@ -108,8 +108,11 @@ TEST_F(MenuHotKeysTest, ShowMenuKeyOpensTheMenuAndItsRowsTakeTheCombos)
     EXPECT_EQ(media.last().starts.size(), 1);
     EXPECT_FALSE(menuOpen());
 
-    // The show-menu combo right after another one opens the menu; in the open
-    // menu it only closes it.
+    // The show-menu combo in the open menu only closes it. Typed at a person's
+    // pace, on purpose: within a few tens of milliseconds of the last combo's
+    // grab, the focus that grab took and gave back can reach Qt as the
+    // application going inactive, and Qt then closes every popup.
+    test::spin(200);
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}));
     ASSERT_TRUE(test::waitUntil([this] { return menuHasTheKeyboard(); }));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}));
