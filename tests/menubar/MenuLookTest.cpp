@@ -585,7 +585,7 @@ void trayIconRound(const QString& round)
     const Shot playing = grab(icon);
     EXPECT_TRUE(playing.image.save(artifactsDir() + "/" + round + "-playing.png"));
     menubar.setPlayingStation(std::nullopt);
-    spin(300);
+    ASSERT_TRUE(paintShownWindows());
     const Shot stopped = grab(icon);
     EXPECT_TRUE(stopped.image.save(artifactsDir() + "/" + round + "-stopped.png"));
     const QRect drawn = inkExtent(playing);
@@ -634,8 +634,9 @@ void shortScreenRound(const QString& round)
     EXPECT_GT(popup.scrollOffset(), 0);
     grabPopup(popup, round + "-last-row.png");
     for (int i = 0; i < 40 && popup.scrollOffset() > 0; ++i) {
+        const auto* before = popup.currentRow();
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Up")}));
-        spin(30);
+        ASSERT_TRUE(waitUntil([&] { return popup.currentRow() != before; }, 5000));
         EXPECT_TRUE(currentRowInView(popup)) << popup.currentRow()->item()->title().toStdString();
     }
     EXPECT_EQ(popup.scrollOffset(), 0) << "the keyboard went back to the top";
@@ -651,6 +652,8 @@ void shortScreenRound(const QString& round)
     ASSERT_TRUE(pointerTo(bottomArrow));
     EXPECT_TRUE(waitUntil([&] { return popup.scrollOffset() > 40; }, 5000));
     ASSERT_TRUE(pointerTo(popup.frameGeometry().center()));
+    // The arrow scrolls on a 25-ms timer of real time: 200 ms for the move to
+    // land, then eight of its ticks, are what "it stopped" is measured over.
     spin(200);
     const int rested = popup.scrollOffset();
     spin(200);

@@ -8,6 +8,7 @@
 #include "platform/linux/tray/PopupMenu.h"
 #include "platform/linux/tray/TrayStatusItem.h"
 #include "support/EventLoop.h"
+#include "support/Painting.h"
 #include "support/XClient.h"
 
 #include <gtest/gtest.h>
@@ -49,33 +50,6 @@ protected:
 private:
     QPoint m_pointer;
 };
-
-// Paints every shown window anew and waits until Qt has painted it and sent
-// the pixels to the X server, where a screenshot (a request on the same
-// connection, so answered after them) finds them.
-inline bool paintShownWindows()
-{
-    struct Painted : QObject {
-        QSet<QObject*> waiting;
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                waiting.remove(watched);
-            return false;
-        }
-    } painted;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed()) {
-            painted.waiting.insert(widget);
-            widget->installEventFilter(&painted);
-            widget->update();
-        }
-    }
-    const bool done = waitUntil([&] { return painted.waiting.isEmpty(); }, 5000);
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        widget->removeEventFilter(&painted);
-    return done && nextTurn();
-}
 
 // Clicks the tray item and waits until its popup is shown and exposed.
 inline platform::linux_::PopupMenu& openTrayMenu(Menubar& menubar)

@@ -188,7 +188,7 @@ TEST_F(HttpClient, TrickledHeadsAndChunkLinesEndAtTheDeadline)
         ASSERT_TRUE(test::waitUntil([&] { return broadcaster.bytesSent(path) > 100; })) << path.toStdString();
     }
     clock.advance(14.9);
-    test::spin(100);
+    ASSERT_TRUE(test::nextTurn());
     for (const auto& [path, outcome] : transfers)
         EXPECT_FALSE(outcome->finished) << path.toStdString();
     clock.advance(0.2);
@@ -211,7 +211,7 @@ TEST_F(HttpClient, CancelClosesTheConnectionAndSilencesEverything)
         ASSERT_TRUE(test::waitUntil([&] { return broadcaster.bytesSent(path) > 0; })) << path.toStdString();
         outcome->handle.cancel();
         EXPECT_TRUE(broadcaster.waitUntilClosed(path, 5000)) << path.toStdString();
-        test::spin(50);
+        ASSERT_TRUE(test::nextTurn());
         EXPECT_EQ(outcome->finishes, 0) << path.toStdString();
     }
 }

@@ -12,6 +12,7 @@
 #include "support/FakeHotKeys.h"
 #include "support/FakePasteboard.h"
 #include "support/FakePreferences.h"
+#include "support/Painting.h"
 
 #include <QApplication>
 #include <QDir>
@@ -196,7 +197,7 @@ protected:
     void saveScreenshot(const QString& name)
     {
         ASSERT_TRUE(test::waitUntil([this] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
-        test::spin(100); // painted
+        ASSERT_TRUE(test::paintShownWindows());
         const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/artifacts");
         QDir().mkpath(dir);
         EXPECT_TRUE(window->screen()->grabWindow(window->winId()).save(dir + QLatin1Char('/') + name));

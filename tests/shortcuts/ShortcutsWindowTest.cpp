@@ -9,6 +9,7 @@
 #include "support/FakeAlertSound.h"
 #include "support/FakeHotKeys.h"
 #include "support/FakePreferences.h"
+#include "support/Painting.h"
 #include "support/XClient.h"
 
 #include <QApplication>
@@ -369,7 +370,7 @@ TEST(ShortcutsWindowLanguages, EveryRecorderTitleFitsItsButton)
             if (action == HotKeyAction::togglePlayback && !std::strcmp(language, "sk")) {
                 const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/artifacts");
                 QDir().mkpath(dir);
-                test::spin(100); // the new title painted
+                ASSERT_TRUE(test::paintShownWindows()); // the new title painted
                 EXPECT_TRUE(window->screen()->grabWindow(window->winId())
                                 .save(dir + QStringLiteral("/shortcuts-window-sk-recording.png")));
             }
