@@ -5,6 +5,7 @@
 #include "support/EventLoop.h"
 #include "support/NotificationServer.h"
 
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -207,11 +208,28 @@ TEST_F(ApplicationEnd, ASecondSignalDuringTheEndEndsAtOnce)
         [&] { return bus.connection().interface()->isServiceRegistered(QStringLiteral("app.velmora.Velmora")).value(); },
         15000));
 
+    // An answered call: the launch is over and the loop is free, so the loop
+    // takes the signal at once and not after some call that the stopped bus
+    // would leave hanging.
+    const QDBusMessage answer = bus.connection().call(QDBusMessage::createMethodCall(
+        QStringLiteral("app.velmora.Velmora"), QStringLiteral("/app/velmora/Velmora"),
+        QStringLiteral("app.velmora.Velmora.Intents"), QStringLiteral("Shortcuts")));
+    ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+
     ::kill(pid_t(busPid), SIGSTOP);
     const auto resume = qScopeGuard([&] { ::kill(pid_t(busPid), SIGCONT); });
     ::kill(pid_t(app.processId()), SIGTERM);
-    // The end releases the bus name with a call that the stopped bus never answers.
-    test::spin(1000);
+    // The first signal is taken by the main loop, which says so and begins the
+    // end as Quit does; the end then waits on a call that the stopped bus
+    // never answers.
+    QByteArray output;
+    const bool handled = test::waitUntil(
+        [&] {
+            output += app.readAll();
+            return output.contains("Ending on SIGTERM");
+        },
+        10000);
+    EXPECT_TRUE(handled) << output.toStdString();
     EXPECT_EQ(app.state(), QProcess::Running) << "the first signal ends it as Quit does, not at once";
     ::kill(pid_t(app.processId()), SIGTERM);
     ASSERT_TRUE(test::waitUntil([&] { return app.state() == QProcess::NotRunning; }, 3000));
