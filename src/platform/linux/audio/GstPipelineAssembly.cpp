@@ -9,6 +9,7 @@
 #include "platform/Settings.h"
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace velmora::platform::linux_ {
@@ -220,6 +221,9 @@ void linkDemuxedPad(GstElement*, GstPad* pad, gpointer data)
 void linkDecodedPad(GstElement*, GstPad* pad, gpointer data)
 {
     auto* stream = static_cast<GstStream*>(data);
+    const std::lock_guard<std::mutex> lock(stream->assembly);
+    if (stream->retiring.load())
+        return;
     GstCaps* caps = gst_pad_get_current_caps(pad);
     if (!caps)
         caps = gst_pad_query_caps(pad, nullptr);
@@ -379,29 +383,40 @@ bool assemble(GstStream* stream, GstPad* sourcePad, QString* error)
     return true;
 }
 
-// The source's first body bytes: from here on the pipeline can be torn down
-// at once. A wanted stream gets the rest of its pipeline; a retiring one is
-// torn down by the main loop, and its data goes nowhere meanwhile.
+void noteSettled(GstStream* stream)
+{
+    if (!stream->settleNoticed.exchange(true)) {
+        gst_element_post_message(stream->source, gst_message_new_application(GST_OBJECT(stream->source),
+                                                                             gst_structure_new_empty(settledMessage)));
+    }
+}
+
+// The source's first body bytes: a wanted stream gets the rest of its
+// pipeline; a retiring one is torn down by the main loop once it learns of
+// them, and its data goes nowhere meanwhile. `settled` is set only once the
+// assembly is over, so that a teardown never meets it half done.
 GstPadProbeReturn firstBytes(GstPad* pad, GstPadProbeInfo*, gpointer data)
 {
     auto* stream = static_cast<GstStream*>(data);
-    const bool first = !stream->settled.exchange(true);
+    const std::lock_guard<std::mutex> lock(stream->assembly);
     if (stream->retiring.load()) {
-        if (!stream->settleNoticed.exchange(true)) {
-            gst_element_post_message(stream->source,
-                                     gst_message_new_application(GST_OBJECT(stream->source),
-                                                                 gst_structure_new_empty(settledMessage)));
-        }
+        stream->settled.store(true);
+        noteSettled(stream);
         return GST_PAD_PROBE_DROP;
     }
-    if (!first)
+    if (stream->settled.load())
         return GST_PAD_PROBE_DROP; // the pipeline could not be made: wait for the teardown
     QString error;
-    if (!assemble(stream, pad, &error)) {
+    const bool assembled = assemble(stream, pad, &error);
+    stream->settled.store(true);
+    if (!assembled)
         postError(stream, error);
+    // Retired meanwhile: the main loop may be waiting for this.
+    if (stream->retiring.load()) {
+        noteSettled(stream);
         return GST_PAD_PROBE_DROP;
     }
-    return GST_PAD_PROBE_REMOVE;
+    return assembled ? GST_PAD_PROBE_REMOVE : GST_PAD_PROBE_DROP;
 }
 
 // Whatever sound server element the sink chooses (pulsesink, pipewiresink)
@@ -491,6 +506,48 @@ GstElement* makeSink(QString* error)
         return nullptr;
     }
     return sink;
+}
+
+QString missingOutput(GstElement* sink)
+{
+    QString missing;
+    auto lookAt = [&missing](GstElement* element) {
+        GstElementFactory* factory = gst_element_get_factory(element);
+        if (!factory || g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "autoaudiosink") != 0)
+            return;
+        GstIterator* children = gst_bin_iterate_elements(GST_BIN(element));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+            GstElementFactory* chosen = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+            if (chosen && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(chosen)), "fakesink") == 0)
+                missing = QStringLiteral("autoaudiosink found no sound server or audio device that would open");
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(children);
+    };
+    lookAt(sink);
+    if (GST_IS_BIN(sink) && missing.isEmpty()) {
+        GstIterator* it = gst_bin_iterate_recurse(GST_BIN(sink));
+        GValue item = G_VALUE_INIT;
+        while (missing.isEmpty() && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+            GstElement* element = GST_ELEMENT(g_value_get_object(&item));
+            if (GST_IS_BIN(element))
+                lookAt(element);
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(it);
+    }
+    return missing;
+}
+
+bool isWithin(GstObject* object, GstElement* element)
+{
+    for (GstObject* o = object; o; o = GST_OBJECT_PARENT(o))
+        if (o == GST_OBJECT(element))
+            return true;
+    return false;
 }
 
 void beginPipeline(GstStream* stream)
