@@ -4,7 +4,7 @@
 // a stop, a switch, the player's destruction, and the program's end with such
 // a stream still starting.
 //
-// Slow (a thousand rounds or more), so not run in CI; run by hand:
+// The rounds are slow (a thousand or more), so not run in CI; run by hand:
 //   tests/support/session-run build/test_playback --gtest_also_run_disabled_tests
 //       --gtest_filter='TeardownTest.*' [--gtest_repeat=N]
 // VELMORA_TEARDOWN_ROUNDS sets the rounds (1000).
@@ -48,6 +48,29 @@ protected:
         serve({{"/live.mp3", Broadcaster::stream("tone-440-128.mp3", {"A - B"}, 8000, true)}});
     }
 };
+
+// A stream whose request is over (refused, not found) has nothing left in
+// libsoup: it goes at once on the stop, and never holds a place among the
+// retiring ones, so that failures in a row cannot keep the next stream out.
+TEST_F(TeardownTest, AStreamWhoseRequestFailedGoesAtOnce)
+{
+    GstMediaPlayer player;
+    QList<platform::StreamId> failed;
+    player.onFailure = [&](platform::StreamId id) { failed.append(id); };
+    const QUrl addresses[] = {Broadcaster::refusedUrl("/refused.mp3"), url("/missing.mp3")};
+    for (int i = 0; i < GstMediaPlayer::maxRetiring + 1; ++i) {
+        for (const QUrl& address : addresses) {
+            const platform::StreamId id = player.play(address, true, {});
+            ASSERT_TRUE(waitUntil([&] { return failed.contains(id); })) << address.toString().toStdString();
+            player.stop();
+            EXPECT_EQ(player.pipelineCount(), 0) << address.toString().toStdString();
+        }
+    }
+    bool plays = false;
+    player.onRendering = [&](platform::StreamId) { plays = true; };
+    player.play(url("/live.mp3"), true, {});
+    EXPECT_TRUE(waitUntil([&] { return plays; }));
+}
 
 TEST_F(TeardownTest, DISABLED_StopsSwitchesAndDestructionWhileTheHeadComesIn)
 {

@@ -76,15 +76,16 @@ private:
     static int busMessage(GstBus*, GstMessage* message, void* data)
     {
         auto* stream = static_cast<GstStream*>(data);
-        if (pastTheHead(message))
+        if (pastTheHead(stream, message))
             instance().release(stream); // removes this watch: nothing of the stream is used afterwards
         return G_SOURCE_CONTINUE;
     }
 
-    static bool pastTheHead(GstMessage* message)
+    static bool pastTheHead(GstStream* stream, GstMessage* message)
     {
         switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ERROR:
+            return GST_MESSAGE_SRC(message) == GST_OBJECT(stream->source);
         case GST_MESSAGE_EOS:
             return true;
         case GST_MESSAGE_ELEMENT:
@@ -268,9 +269,9 @@ GstStream* GstMediaPlayer::start(const Request& request, QString* error)
 void GstMediaPlayer::retire(GstStream* stream)
 {
     stream->retiring.store(true);
-    // The head taken in, or the first bytes with the pipeline assembled:
-    // libsoup is past the dangerous window.
-    if (stream->headArrived || stream->settled.load()) {
+    // The head taken in, the request over, or the first bytes with the
+    // pipeline assembled: libsoup is past the dangerous window.
+    if (stream->headArrived || stream->requestOver || stream->settled.load()) {
         tearDown(stream);
         return;
     }
@@ -353,6 +354,8 @@ void GstMediaPlayer::handle(GstStream* stream, GstMessage* message)
         if (error)
             g_error_free(error);
         g_free(debug);
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(stream->source))
+            stream->requestOver = true;
         // The output's own failure (the sound server gone, the device lost)
         // says which output is missing.
         if (isWithin(GST_MESSAGE_SRC(message), stream->sink))
@@ -361,6 +364,7 @@ void GstMediaPlayer::handle(GstStream* stream, GstMessage* message)
         return;
     }
     case GST_MESSAGE_EOS:
+        stream->requestOver = true;
         fail(id, QStringLiteral("the stream ended"));
         return;
     case GST_MESSAGE_ELEMENT:

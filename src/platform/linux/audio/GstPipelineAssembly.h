@@ -38,6 +38,7 @@ struct GstStream {
 
     // Main thread only.
     bool headArrived = false; // souphttpsrc's "http-headers" message was seen
+    bool requestOver = false; // the source's error or the stream's end was seen: libsoup is done with it
     bool rendering = false;
 
     // Shared with the streaming threads.
