@@ -110,6 +110,7 @@ struct ProcSample {
     double cpuSeconds = 0;          // every thread's, including ended ones
     long long contextSwitches = 0;  // summed over the threads alive now
     long long rssKiB = 0;
+    long long rssAnonKiB = 0;       // RssAnon: the private part of it (heap, stacks), not mapped files
     long long peakRssKiB = 0;       // VmHWM: the most the process has held resident
     int threads = 0;
 };
@@ -123,6 +124,7 @@ inline std::optional<ProcSample> sampleProcess(qint64 pid)
     ProcSample s;
     s.cpuSeconds = *cpu;
     s.rssKiB = detail::statusValue(status, "VmRSS");
+    s.rssAnonKiB = detail::statusValue(status, "RssAnon");
     s.peakRssKiB = detail::statusValue(status, "VmHWM");
     s.threads = int(detail::statusValue(status, "Threads"));
     for (const auto& [tid, thread] : sampleThreads(pid))

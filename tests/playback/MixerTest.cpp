@@ -44,7 +44,11 @@ class SoundServer {
 public:
     virtual ~SoundServer()
     {
-        qunsetenv("PULSE_SERVER");
+        // Back to what the session had (session-run's missing server).
+        if (m_hadPulseServer)
+            qputenv("PULSE_SERVER", m_previousPulseServer);
+        else
+            qunsetenv("PULSE_SERVER");
         for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
             QProcess* process = it->get();
             process->terminate();
@@ -199,6 +203,8 @@ protected:
     QTemporaryDir dir;
 
 private:
+    const bool m_hadPulseServer = qEnvironmentVariableIsSet("PULSE_SERVER");
+    const QByteArray m_previousPulseServer = qgetenv("PULSE_SERVER");
     std::vector<std::unique_ptr<QProcess>> m_processes;
     QString m_pulseServer;
     QMap<QString, QString> m_sinkModules;

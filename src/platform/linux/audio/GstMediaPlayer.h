@@ -31,7 +31,7 @@ struct GstStream;
 // format instead of guessing it (its own type finding would try every type
 // finder installed and load libav for it). [convert] is `audioconvert !
 // audioresample`, only when the sink cannot take what the decoder gives.
-// [batch] is `audiobuffersplit` making 200 ms buffers of the decoder's
+// [batch] is `audiobuffersplit` making 250 ms buffers of the decoder's
 // per-frame ones, in the same thread, so that the thread wakes and reads the
 // socket a few times a second instead of once per frame (see batchMs). Only
 // titles that leave `icydemux` count (an ID3 tag at a stream's start never

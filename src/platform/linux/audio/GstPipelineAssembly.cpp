@@ -263,11 +263,11 @@ void linkDecodedPad(GstElement*, GstPad* pad, gpointer data)
 // The decoders give one buffer per frame (26 ms of MP3, 23 ms of AAC), and
 // every buffer costs the streaming thread a clock wait in the sink, a wake-up
 // and a short socket read, which cost more than the decoding itself. Handing
-// the sink 200 ms at a time in the same thread (no queue) lets the socket
-// gather a fifth of a second between reads (bench/README.md has the figures).
+// the sink a quarter of a second at a time in the same thread (no queue) lets
+// the socket gather as much between reads (bench/README.md has the figures).
 // The stream's head arrives as a burst of seconds, so the first buffer is not
 // later by the wait.
-constexpr int batchMs = 200;
+constexpr int batchMs = 250;
 
 // The decoded audio in `batchMs` buffers; none (and a log line) when the
 // element is missing: the stream plays as well, only dearer.
@@ -421,16 +421,22 @@ GstPadProbeReturn firstBytes(GstPad* pad, GstPadProbeInfo*, gpointer data)
 
 // Whatever sound server element the sink chooses (pulsesink, pipewiresink)
 // learns which program plays what, for the desktop's mixer. An audio device
-// sink gets a deeper buffer than its default 10 ms periods: a radio does not
-// need low latency, and 50 ms periods wake the player (and the sound server)
-// less often than 10 ms ones.
+// sink gets a buffer as deep as a radio can afford instead of its default
+// 10 ms periods: the sound server asks for more once a period, and each
+// request wakes its client thread in this process (and the streaming thread
+// that fills the buffer). Half a second of latency costs a radio nothing; a
+// stop or a switch is not delayed by it, since the pipeline is torn down,
+// not drained. The period matches `batchMs`, so one batch fills one period.
+constexpr gint64 outputBufferUs = 500000;
+constexpr gint64 outputPeriodUs = gint64(batchMs) * 1000;
+
 void prepareOutput(GstElement* element, const QByteArray& name)
 {
     GObjectClass* type = G_OBJECT_GET_CLASS(element);
     GParamSpec* bufferTime = g_object_class_find_property(type, "buffer-time");
     GParamSpec* latencyTime = g_object_class_find_property(type, "latency-time");
     if (bufferTime && latencyTime && bufferTime->value_type == G_TYPE_INT64 && latencyTime->value_type == G_TYPE_INT64)
-        g_object_set(element, "buffer-time", gint64(400000), "latency-time", gint64(50000), nullptr);
+        g_object_set(element, "buffer-time", outputBufferUs, "latency-time", outputPeriodUs, nullptr);
     GParamSpec* streamProperties = g_object_class_find_property(type, "stream-properties");
     if (streamProperties && streamProperties->value_type == GST_TYPE_STRUCTURE) {
         GstStructure* properties = gst_structure_new(
