@@ -210,28 +210,275 @@
     </message>
     <message id="shortcut.toggle">
         <source>Toggle radio stream</source>
-        <extracomment>Label of the row whose shortcut starts or stops the radio</extracomment>
+        <extracomment>Name of the shortcut that starts or stops the radio: the label of its row in the Keyboard Shortcuts window and its name in the desktop&apos;s own list of shortcuts</extracomment>
         <translation>Spustiť alebo zastaviť rádio</translation>
     </message>
     <message id="shortcut.open">
         <source>Open Velmora</source>
-        <extracomment>Label of the row whose shortcut opens the application&apos;s menu in the tray</extracomment>
+        <extracomment>Name of the shortcut that opens the application&apos;s menu in the tray: the label of its row in the Keyboard Shortcuts window and its name in the desktop&apos;s own list of shortcuts</extracomment>
         <translation>Otvoriť Velmoru</translation>
     </message>
     <message id="shortcut.hint">
-        <source>Click a button and press the new shortcut: Ctrl, Alt or Super with a key, or F1–F20 alone. Esc cancels, Backspace removes the shortcut.</source>
+        <source>Click a button and press the new shortcut: Ctrl, Alt or Super with a key, or F1–F20 alone or with Shift. Esc cancels, Backspace or Delete removes the shortcut.</source>
         <extracomment>How to record a shortcut: hint line under the shortcut buttons</extracomment>
-        <translation>Kliknite na tlačidlo a stlačte novú skratku: Ctrl, Alt alebo Super s klávesom, alebo samotný kláves F1–F20. Esc zruší nahrávanie, Backspace skratku odstráni.</translation>
+        <translation>Kliknite na tlačidlo a stlačte novú skratku: Ctrl, Alt alebo Super s klávesom, alebo samotný kláves F1–F20, aj so Shift. Esc zruší nahrávanie, Backspace alebo Delete skratku odstráni.</translation>
     </message>
-    <message id="shortcut.toggle.description">
-        <source>Start or stop the radio</source>
-        <extracomment>What the radio&apos;s start/stop shortcut does, as the desktop lists it in its own keyboard shortcut settings</extracomment>
-        <translation>Spustiť alebo zastaviť rádio</translation>
+    <message id="cli.no.arguments">
+        <source>takes no arguments</source>
+        <extracomment>velmora stop/toggle/shortcuts: the command was given arguments</extracomment>
+        <translation>neprijíma žiadne argumenty</translation>
     </message>
-    <message id="shortcut.open.description">
-        <source>Open the Velmora menu</source>
-        <extracomment>What the shortcut that opens the application&apos;s tray menu does, as the desktop lists it in its own keyboard shortcut settings</extracomment>
-        <translation>Otvoriť ponuku Velmory</translation>
+    <message id="cli.not.started">
+        <source>Velmora is not running and could not be started</source>
+        <extracomment>velmora play/stop/…: no Velmora was running, and the one this command started did not come up</extracomment>
+        <translation>Velmora nie je spustená a nepodarilo sa ju spustiť</translation>
+    </message>
+    <message id="cli.station.too.long">
+        <source>no station matches a text of %1 characters</source>
+        <oldsource>no station matches a text of %n characters</oldsource>
+        <extracomment>velmora play: the station text is longer than any station name; %1 is its length, always more than 1024</extracomment>
+        <translation>žiadna stanica nezodpovedá textu s %1 znakmi</translation>
+    </message>
+    <message id="cli.station.unknown">
+        <source>no station matches “%1”</source>
+        <extracomment>velmora play: no station has this id or name; %1 is what the user typed</extracomment>
+        <translation>žiadna stanica nezodpovedá „%1“</translation>
+    </message>
+    <message id="cli.station.ambiguous">
+        <source>“%1” matches several stations: %2</source>
+        <extracomment>velmora play: the text is part of several station names; %1 is what the user typed, %2 the names, separated by commas</extracomment>
+        <translation>„%1“ zodpovedá viacerým staniciam: %2</translation>
+    </message>
+    <message id="cli.phrase.too.long">
+        <source>no shortcut phrase has %1 characters</source>
+        <oldsource>no shortcut phrase has %n characters</oldsource>
+        <extracomment>velmora say: the phrase is longer than any shortcut phrase; %1 is its length, always more than 1024</extracomment>
+        <translation>žiadna fráza skratky nemá %1 znakov</translation>
+    </message>
+    <message id="cli.phrase.unknown">
+        <source>no shortcut phrase “%1”</source>
+        <extracomment>velmora say: the phrase is none of those that &quot;velmora shortcuts&quot; lists; %1 is what the user typed</extracomment>
+        <translation>fráza skratky „%1“ neexistuje</translation>
+    </message>
+    <message id="cli.search.needs.text">
+        <source>--search needs a text</source>
+        <extracomment>velmora stations: --search was the last argument; &quot;--search&quot; is the option and stays</extracomment>
+        <translation>--search potrebuje text</translation>
+    </message>
+    <message id="cli.unexpected.argument">
+        <source>unexpected argument “%1”</source>
+        <extracomment>velmora stations: an argument that is no option of the command; %1 is that argument</extracomment>
+        <translation>neočakávaný argument „%1“</translation>
+    </message>
+    <message id="cli.play.no.station">
+        <source>which station? “velmora stations” lists them</source>
+        <extracomment>velmora play: no station was given. &quot;velmora stations&quot; is a command and stays</extracomment>
+        <translation>ktorú stanicu? vypíše ich „velmora stations“</translation>
+    </message>
+    <message id="cli.say.no.phrase">
+        <source>which phrase? “velmora shortcuts” lists them</source>
+        <extracomment>velmora say: no phrase was given. &quot;velmora shortcuts&quot; is a command and stays</extracomment>
+        <translation>akú frázu? vypíše ich „velmora shortcuts“</translation>
+    </message>
+    <message id="cli.help.intents">
+        <source>Intents (each starts Velmora when it is not running):</source>
+        <extracomment>velmora --help: heading of the intent commands</extracomment>
+        <translation>Ovládanie Velmory (každý príkaz ju spustí, ak nebeží):</translation>
+    </message>
+    <message id="cli.help.play.syntax">
+        <source>play STATION</source>
+        <extracomment>velmora --help: how to call the play command. &quot;play&quot; is the command and stays; STATION may be translated (in capitals, as elsewhere in the help)</extracomment>
+        <translation>play STANICA</translation>
+    </message>
+    <message id="cli.help.play">
+        <source>play a station, given by its id or its name</source>
+        <extracomment>velmora --help: what &quot;velmora play&quot; does</extracomment>
+        <translation>prehrá stanicu zadanú identifikátorom alebo názvom</translation>
+    </message>
+    <message id="cli.help.stop">
+        <source>stop the radio</source>
+        <extracomment>velmora --help: what &quot;velmora stop&quot; does</extracomment>
+        <translation>zastaví rádio</translation>
+    </message>
+    <message id="cli.help.toggle">
+        <source>play the last station, or stop the radio</source>
+        <extracomment>velmora --help: what &quot;velmora toggle&quot; does</extracomment>
+        <translation>prehrá poslednú stanicu alebo zastaví rádio</translation>
+    </message>
+    <message id="cli.help.stations.syntax">
+        <source>stations [--search TEXT]</source>
+        <extracomment>velmora --help: how to call the stations command. &quot;stations&quot; and &quot;--search&quot; stay; TEXT may be translated (in capitals)</extracomment>
+        <translation>stations [--search TEXT]</translation>
+    </message>
+    <message id="cli.help.stations">
+        <source>list the stations (id and name), or those whose name contains TEXT (case and accents ignored)</source>
+        <extracomment>velmora --help: what &quot;velmora stations&quot; does; TEXT as in &quot;stations [--search TEXT]&quot;</extracomment>
+        <translation>vypíše stanice (identifikátor a názov) alebo tie, ktorých názov obsahuje TEXT (bez ohľadu na veľkosť písmen a diakritiku)</translation>
+    </message>
+    <message id="cli.help.shortcuts">
+        <source>list the phrases that “say” understands</source>
+        <extracomment>velmora --help: what &quot;velmora shortcuts&quot; does. &quot;say&quot; is a command and stays</extracomment>
+        <translation>vypíše frázy, ktorým rozumie „say“</translation>
+    </message>
+    <message id="cli.help.say.syntax">
+        <source>say PHRASE</source>
+        <extracomment>velmora --help: how to call the say command. &quot;say&quot; is the command and stays; PHRASE may be translated (in capitals)</extracomment>
+        <translation>say FRÁZA</translation>
+    </message>
+    <message id="cli.help.say">
+        <source>perform a phrase, e.g. velmora say &quot;Play Jazz in Velmora&quot;</source>
+        <extracomment>velmora --help: what &quot;velmora say&quot; does; the example command and its phrase stay in English (the phrases are English)</extracomment>
+        <translation>vykoná frázu, napr. velmora say &quot;Play Jazz in Velmora&quot;</translation>
+    </message>
+    <message id="cli.help.usage">
+        <source>Usage: velmora [COMMAND] [ARGS]</source>
+        <extracomment>First line of &quot;velmora --help&quot;. &quot;velmora&quot; is the program and stays; COMMAND and ARGS stand for what the user types and may be translated (keep them in capitals, the same words as in the rest of the help)</extracomment>
+        <translation>Použitie: velmora [PRÍKAZ] [ARGUMENTY]</translation>
+    </message>
+    <message id="cli.help.no.command">
+        <source>Without a command, starts the tray radio player.</source>
+        <extracomment>velmora --help: what the program does when it is run without a command</extracomment>
+        <translation>Bez príkazu spustí rádioprehrávač v paneli.</translation>
+    </message>
+    <message id="cli.help.commands">
+        <source>Commands:</source>
+        <extracomment>velmora --help: heading of the list of commands</extracomment>
+        <translation>Príkazy:</translation>
+    </message>
+    <message id="cli.help.now.syntax">
+        <source>now [STATION]</source>
+        <extracomment>velmora --help: how to call the now command. &quot;now&quot; is the command and stays; STATION may be translated (in capitals)</extracomment>
+        <translation>now [STANICA]</translation>
+    </message>
+    <message id="cli.help.now">
+        <source>print the song on air (station id or name; default: the last station)</source>
+        <extracomment>velmora --help: what &quot;velmora now&quot; does</extracomment>
+        <translation>vypíše práve hranú pieseň (identifikátor alebo názov stanice; predvolene posledná stanica)</translation>
+    </message>
+    <message id="cli.help.options">
+        <source>Options:</source>
+        <extracomment>velmora --help: heading of the list of options</extracomment>
+        <translation>Voľby:</translation>
+    </message>
+    <message id="cli.help.help">
+        <source>show this help and exit</source>
+        <extracomment>velmora --help: what the --help option does</extracomment>
+        <translation>zobrazí túto pomoc a skončí</translation>
+    </message>
+    <message id="cli.help.version">
+        <source>show the version and exit</source>
+        <extracomment>velmora --help: what the --version option does</extracomment>
+        <translation>zobrazí verziu a skončí</translation>
+    </message>
+    <message id="cli.unknown.argument">
+        <source>unknown argument “%1”; try “velmora --help”</source>
+        <extracomment>velmora: the first word on the command line is no command or option; %1 is that word. &quot;velmora --help&quot; is a command and stays</extracomment>
+        <translation>neznámy argument „%1“; skúste „velmora --help“</translation>
+    </message>
+    <message id="control.help.usage">
+        <source>Usage: velmora-control [--describe]</source>
+        <extracomment>First line of &quot;velmora-control --help&quot;; the program and its option stay as they are</extracomment>
+        <translation>Použitie: velmora-control [--describe]</translation>
+    </message>
+    <message id="control.help">
+        <source>Plays the last station in Velmora, or stops the radio (starting Velmora when it is not running). --describe prints the control&apos;s configuration.</source>
+        <extracomment>velmora-control --help: what the control does; &quot;--describe&quot; is its option and stays</extracomment>
+        <translation>Prehrá poslednú stanicu vo Velmore alebo zastaví rádio (a spustí Velmoru, ak nebeží). --describe vypíše nastavenie ovládača.</translation>
+    </message>
+    <message id="control.unknown.argument">
+        <source>unknown argument “%1”; try “velmora-control --help”</source>
+        <extracomment>velmora-control: an argument that is not its option; %1 is that argument. &quot;velmora-control --help&quot; is a command and stays</extracomment>
+        <translation>neznámy argument „%1“; skúste „velmora-control --help“</translation>
+    </message>
+    <message id="bus.none">
+        <source>no D-Bus session bus</source>
+        <extracomment>A command-line request found no D-Bus session bus to reach Velmora through</extracomment>
+        <translation>nie je k dispozícii relačná zbernica D-Bus</translation>
+    </message>
+    <message id="bus.cannot.start">
+        <source>Velmora is not running and the session bus cannot start it</source>
+        <extracomment>A command-line request found no Velmora, and the session bus has no way to start it (no activation file)</extracomment>
+        <translation>Velmora nie je spustená a relačná zbernica ju nevie spustiť</translation>
+    </message>
+    <message id="bus.unreachable">
+        <source>Velmora could not be reached: %1</source>
+        <extracomment>A command-line request failed on the bus for another reason; %1 is the bus&apos;s own message (often English)</extracomment>
+        <translation>s Velmorou sa nepodarilo spojiť: %1</translation>
+    </message>
+    <message id="bus.not.running">
+        <source>Velmora is not running</source>
+        <extracomment>A command-line request found no Velmora on the session bus</extracomment>
+        <translation>Velmora nie je spustená</translation>
+    </message>
+    <message id="bus.went.away">
+        <source>the session bus went away</source>
+        <extracomment>The D-Bus session bus closed while a command-line request waited for Velmora</extracomment>
+        <translation>relačná zbernica sa odpojila</translation>
+    </message>
+    <message id="bus.no.answer">
+        <source>Velmora did not answer</source>
+        <extracomment>Velmora did not answer a command-line request in time</extracomment>
+        <translation>Velmora neodpovedala</translation>
+    </message>
+    <message id="app.no.display">
+        <source>no X display (DISPLAY is not set); the tray player needs X11 or XWayland</source>
+        <extracomment>velmora started without an X display. &quot;DISPLAY&quot; is the environment variable and stays</extracomment>
+        <translation>chýba X displej (premenná DISPLAY nie je nastavená); prehrávač v paneli potrebuje X11 alebo XWayland</translation>
+    </message>
+    <message id="app.already.running">
+        <source>Velmora is already running</source>
+        <extracomment>A second velmora was started while the tray player runs; it exits</extracomment>
+        <translation>Velmora už beží</translation>
+    </message>
+    <message id="key.super">
+        <source>Super</source>
+        <extracomment>The Super (Windows, logo) key as a modifier of a keyboard shortcut, as in &quot;Super+F5&quot;; the name the desktop uses for it</extracomment>
+        <translation>Super</translation>
+    </message>
+    <message id="intent.menu">
+        <source>Open Menu</source>
+        <extracomment>Title of the intent and shortcut that opens the application&apos;s menu at its tray icon</extracomment>
+        <translation>Otvoriť ponuku</translation>
+    </message>
+    <message id="shortcut.desktop.gnome">
+        <source>This desktop does not let programs take global shortcuts, but GNOME&apos;s keyboard settings can run Velmora&apos;s commands on these keys.</source>
+        <extracomment>Under the shortcut rows on GNOME, which does not let programs take global shortcuts; the button under it adds them to GNOME&apos;s keyboard settings</extracomment>
+        <translation>Toto prostredie nedovoľuje programom prevziať globálne skratky, ale klávesové skratky prostredia GNOME môžu na týchto klávesoch spúšťať príkazy Velmory.</translation>
+    </message>
+    <message id="shortcut.desktop.gnome.added">
+        <source>Added to GNOME Keyboard Shortcuts</source>
+        <extracomment>The button after it added the shortcuts to GNOME&apos;s keyboard settings (they follow every change made in this window)</extracomment>
+        <translation>Pridané do klávesových skratiek GNOME</translation>
+    </message>
+    <message id="shortcut.desktop.gnome.add">
+        <source>Add to GNOME Keyboard Shortcuts</source>
+        <extracomment>Button that adds the recorded shortcuts to GNOME&apos;s keyboard settings as custom shortcuts</extracomment>
+        <translation>Pridať do klávesových skratiek GNOME</translation>
+    </message>
+    <message id="shortcut.desktop.commands">
+        <source>This desktop does not let programs take global shortcuts: bind these commands to keys in its own settings.</source>
+        <extracomment>Under the shortcut rows on desktops that do not let programs take global shortcuts; the two commands follow</extracomment>
+        <translation>Toto prostredie nedovoľuje programom prevziať globálne skratky: priraďte tieto príkazy klávesom v jeho vlastných nastaveniach.</translation>
+    </message>
+    <message id="shortcut.desktop.copy">
+        <source>Copy</source>
+        <extracomment>Button beside a command that puts it on the clipboard</extracomment>
+        <translation>Kopírovať</translation>
+    </message>
+    <message id="cli.help.menu">
+        <source>open Velmora&apos;s menu at its tray icon (or close it)</source>
+        <extracomment>velmora --help: what &quot;velmora menu&quot; does</extracomment>
+        <translation>otvorí ponuku Velmory pri jej ikone v paneli (alebo ju zatvorí)</translation>
+    </message>
+    <message id="bus.start.failed">
+        <source>Velmora could not start: %1</source>
+        <extracomment>The Velmora that a command-line request started ended at once; %1 is its own reason (e.g. that there is no X display)</extracomment>
+        <translation>Velmora sa nemohla spustiť: %1</translation>
+    </message>
+    <message id="app.display.unreachable">
+        <source>cannot open the X display “%1”; the tray player needs X11 or XWayland</source>
+        <extracomment>velmora could not open the X display named by %1 (the DISPLAY variable&apos;s value, e.g. &quot;:0&quot;)</extracomment>
+        <translation>nedá sa otvoriť X displej „%1“; prehrávač v paneli potrebuje X11 alebo XWayland</translation>
     </message>
 </context>
 </TS>

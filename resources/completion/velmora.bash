@@ -12,7 +12,7 @@ _velmora()
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "--help --version -h -V" -- "$cur"))
         else
-            COMPREPLY=($(compgen -W "now play stop toggle stations shortcuts say" -- "$cur"))
+            COMPREPLY=($(compgen -W "now play stop toggle menu stations shortcuts say" -- "$cur"))
         fi
         return 0
     fi

@@ -1,6 +1,6 @@
 # fish completion for velmora
 
-set -l velmora_commands now play stop toggle stations shortcuts say
+set -l velmora_commands now play stop toggle menu stations shortcuts say
 
 complete -c velmora -f
 complete -c velmora -n "not __fish_seen_subcommand_from $velmora_commands" -s h -l help -d 'Show the usage and exit'
@@ -9,6 +9,7 @@ complete -c velmora -n "not __fish_seen_subcommand_from $velmora_commands" -a no
 complete -c velmora -n "not __fish_seen_subcommand_from $velmora_commands" -a play -d 'Play a station'
 complete -c velmora -n "not __fish_seen_subcommand_from $velmora_commands" -a stop -d 'Stop the radio'
 complete -c velmora -n "not __fish_seen_subcommand_from $velmora_commands" -a toggle -d 'Play the last station, or stop the radio'
+complete -c velmora -n "not __fish_seen_subcommand_from $velmora_commands" -a menu -d 'Open the menu at the tray icon'
 complete -c velmora -n "not __fish_seen_subcommand_from $velmora_commands" -a stations -d 'List the stations'
 complete -c velmora -n "not __fish_seen_subcommand_from $velmora_commands" -a shortcuts -d 'List the phrases that say understands'
 complete -c velmora -n "not __fish_seen_subcommand_from $velmora_commands" -a say -d 'Perform a phrase'

@@ -7,6 +7,7 @@
 #include "platform/Intents.h"
 #include "playback/Player.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace velmora {
@@ -25,6 +26,8 @@ AppDelegate::AppDelegate()
     // The station manager as the intents' dependency.
     platform::AppDependencyManager::shared().add<StationManager>(
         [this]() -> StationManager& { return *m_stationManager; });
+    // The menu, for the intent that opens it.
+    platform::AppDependencyManager::shared().add<Menubar>([this]() -> Menubar& { return *m_menubar; });
 }
 
 AppDelegate::~AppDelegate()
@@ -34,6 +37,7 @@ AppDelegate::~AppDelegate()
     m_menubar->setDelegate(nullptr);
     m_menubar->onMenuOpenChange = nullptr;
     platform::AppDependencyManager::shared().remove<StationManager>();
+    platform::AppDependencyManager::shared().remove<Menubar>();
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -60,6 +64,10 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->hotKeysChanged();
     };
+    m_hotKeys->onSuspendedHotKey = [self](HotKeyAction action) {
+        if (self)
+            self->menuKeyEquivalentPressed(action);
+    };
     m_menubar->onMenuOpenChange = [self](bool isOpen) {
         if (self)
             self->menuOpenChanged(isOpen);
@@ -68,11 +76,18 @@ void AppDelegate::applicationDidFinishLaunching()
     // rows get their key equivalents here already.
     m_hotKeys->loadAndRegister();
     LaunchAtLogin::migrate();
-    installRemoteCommands(*m_stationManager);
+    installRemoteCommands(m_stationManager->remoteCommandTarget());
     // The phrases that name a station, with every station. The intents
     // object is on the session bus already; requests that came before
     // now are performed once launching is done.
     VelmoraShortcuts::updateAppShortcutParameters();
+    // However the program ends (Quit, the session's signals), nothing is left
+    // behind: the song's notification closed, the stream torn down, the
+    // now-playing record Stopped.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+        if (m_playingStation)
+            m_stationManager->stopRadio();
+    });
 }
 
 // --- callbacks --------------------------------------------------------------
@@ -109,10 +124,25 @@ void AppDelegate::hotKeysChanged()
         const std::optional<KeyCombo> combo = m_hotKeys->combo(action);
         item.setKeyEquivalent(combo ? combo->characters : QString());
         item.setKeyEquivalentModifierMask(combo ? combo->modifiers : 0);
-        item.setKeyEquivalentDisplay(combo ? combo->displayString() : QString());
+        // The desktop's own text where it triggers the action by another
+        // combo, as the Keyboard Shortcuts window shows it.
+        const QString desktop = m_hotKeys->desktopTrigger(action);
+        item.setKeyEquivalentDisplay(!combo ? QString() : desktop.isEmpty() ? combo->displayString() : desktop);
     };
     copy(HotKeyAction::togglePlayback, m_menubar->stopItem());
     copy(HotKeyAction::showMenu, m_menubar->closeItem());
+}
+
+void AppDelegate::menuKeyEquivalentPressed(HotKeyAction action)
+{
+    // What the combo does when the open menu has the keyboard: the row it is
+    // the key equivalent of, after the menu has closed.
+    platform::MenuItem& item =
+        action == HotKeyAction::togglePlayback ? m_menubar->stopItem() : m_menubar->closeItem();
+    if (!item.isEnabled() || !item.hasAction())
+        return;
+    m_menubar->menu().cancelTracking();
+    item.perform();
 }
 
 void AppDelegate::menuOpenChanged(bool isOpen)

@@ -54,6 +54,9 @@ private:
     void hotKeyPressed(HotKeyAction action);
     void hotKeysChanged();
     void menuOpenChanged(bool isOpen);
+    // A hot key pressed while the menu is open, where the desktop delivers it
+    // to the program and not to the menu.
+    void menuKeyEquivalentPressed(HotKeyAction action);
 
     // In construction order; destroyed in reverse.
     std::unique_ptr<Menubar> m_menubar;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QString>
+
 namespace velmora {
 
 // The intent subcommands of `velmora`: each asks the running Velmora (started
 // when none runs) to perform an intent or to answer a query.
 //
-//   velmora play STATION | stop | toggle | stations [--search TEXT] |
+//   velmora play STATION | stop | toggle | menu | stations [--search TEXT] |
 //           shortcuts | say PHRASE
 class IntentCommands {
 public:
@@ -13,8 +15,9 @@ public:
     // Exit status: 0 done; 1 Velmora could not be reached; 2 misuse (bad
     // arguments, no such station, no such phrase). Errors are one line on stderr.
     static int run(int argc, char* argv[]);
-    // The subcommands' part of `velmora --help`.
-    static const char* usage();
+    // The subcommands' part of `velmora --help`, translated: needs the
+    // application object.
+    static QString usage();
 };
 
 } // namespace velmora

@@ -1,8 +1,8 @@
 #include "RadioControl.h"
 
 #include "ControlIntentsProxy.h"
-#include "ControlStrings.h"
 #include "ToggleRadioIntent.h"
+#include "platform/BusTexts.h"
 
 #include <QDBusConnection>
 #include <QDBusPendingReply>
@@ -24,14 +24,12 @@ RadioControl::Configuration RadioControl::configuration()
         QLatin1String(bundleIdentifier) + QLatin1String(".toggle"),
         //: Label of the companion control's button: the application's name
         //% "Velmora"
-        localizedText(QT_TRID_NOOP("Velmora"), QStringLiteral("Velmora")),
+        qtTrId("Velmora"),
         QStringLiteral("radio"),
-        //: Title of the intent and shortcut that plays the last station or stops the radio; also the name of the companion control
-        //% "Play or Stop Radio"
-        localizedText(QT_TRID_NOOP("intent.toggle"), QStringLiteral("Play or Stop Radio")),
+        ToggleRadioIntent::title(),
         //: Description of the companion play/stop control
         //% "Plays the last station, or stops the radio."
-        localizedText(QT_TRID_NOOP("control.description"), QStringLiteral("Plays the last station, or stops the radio.")),
+        qtTrId("control.description"),
         QLatin1String(ToggleRadioIntent::name),
     };
 }
@@ -40,7 +38,7 @@ bool RadioControl::press(QString* error)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        *error = QStringLiteral("no D-Bus session bus");
+        *error = platform::bus_texts::noSessionBus();
         return false;
     }
     ControlIntentsProxy velmora(QLatin1String(serviceName), QLatin1String(objectPath), bus);
@@ -49,8 +47,8 @@ bool RadioControl::press(QString* error)
     reply.waitForFinished();
     if (reply.isError()) {
         *error = reply.error().type() == QDBusError::ServiceUnknown
-            ? QStringLiteral("Velmora is not running and the session bus cannot start it")
-            : QStringLiteral("Velmora could not be reached: ") + reply.error().message();
+            ? platform::bus_texts::cannotStart()
+            : platform::bus_texts::unreachable(reply.error().message());
         return false;
     }
     return ToggleRadioIntent().perform();

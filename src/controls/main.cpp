@@ -1,7 +1,9 @@
 // velmora-control: pressing the companion control. Without arguments it asks
 // Velmora to play the last station or stop the radio; --describe prints the
-// control's configuration.
+// control's configuration (its keys are for scripts and stay English, the
+// values are in the user's language).
 #include "RadioControl.h"
+#include "app/HelpText.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -15,10 +17,13 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (args == QStringList{QStringLiteral("--help")} || args == QStringList{QStringLiteral("-h")}) {
-        out << "Usage: velmora-control [--describe]\n"
-               "\n"
-               "Plays the last station in Velmora, or stops the radio (starting Velmora\n"
-               "when it is not running). --describe prints the control's configuration.\n";
+        //: First line of "velmora-control --help"; the program and its option stay as they are
+        //% "Usage: velmora-control [--describe]"
+        const QString usage = qtTrId("control.help.usage");
+        //: velmora-control --help: what the control does; "--describe" is its option and stays
+        //% "Plays the last station in Velmora, or stops the radio (starting Velmora when it is not running). --describe prints the control's configuration."
+        const QString what = qtTrId("control.help");
+        out << usage << "\n\n" << velmora::helpParagraph(what);
         return 0;
     }
     if (args == QStringList{QStringLiteral("--describe")}) {
@@ -32,7 +37,9 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (!args.isEmpty()) {
-        err << "velmora-control: unknown argument \"" << args.first() << "\"; try 'velmora-control --help'" << Qt::endl;
+        //: velmora-control: an argument that is not its option; %1 is that argument. "velmora-control --help" is a command and stays
+        //% "unknown argument “%1”; try “velmora-control --help”"
+        err << "velmora-control: " << qtTrId("control.unknown.argument").arg(args.first()) << Qt::endl;
         return 2;
     }
     QString error;

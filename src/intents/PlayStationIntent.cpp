@@ -1,5 +1,6 @@
 #include "intents/PlayStationIntent.h"
 
+#include "intents/IntentTexts.h"
 #include "manager/StationManager.h"
 #include "platform/Log.h"
 
@@ -9,9 +10,7 @@ platform::IntentType PlayStationIntent::type()
 {
     return {
         QString::fromLatin1(name),
-        //: Title of the intent and shortcut that plays a chosen station
-        //% "Play Station"
-        {QString::fromLatin1(QT_TRID_NOOP("intent.play.station")), QStringLiteral("Play Station")},
+        {QString::fromLatin1(intent_texts::playStation)},
         platform::IntentKind::audioPlayback,
         {{QStringLiteral("station"), StationEntity::typeDisplayName(), StationEntity::entityType()}},
         QStringLiteral("Play ${station}"),

@@ -20,7 +20,7 @@ platform::LocalizedStringResource StationEntity::typeDisplayName()
 {
     //: Name of the station parameter and of the station entity type in voice commands and automation shortcuts
     //% "Station"
-    return {QString::fromLatin1(QT_TRID_NOOP("intent.station")), QStringLiteral("Station")};
+    return {QString::fromLatin1(QT_TRID_NOOP("intent.station"))};
 }
 
 std::shared_ptr<const platform::EntityType> StationEntity::entityType()

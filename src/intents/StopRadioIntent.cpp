@@ -1,5 +1,6 @@
 #include "intents/StopRadioIntent.h"
 
+#include "intents/IntentTexts.h"
 #include "manager/StationManager.h"
 #include "platform/Log.h"
 
@@ -9,9 +10,7 @@ platform::IntentType StopRadioIntent::type()
 {
     return {
         QString::fromLatin1(name),
-        //: Title of the intent and shortcut that stops the radio
-        //% "Stop Radio"
-        {QString::fromLatin1(QT_TRID_NOOP("intent.stop")), QStringLiteral("Stop Radio")},
+        {QString::fromLatin1(intent_texts::stopRadio)},
         platform::IntentKind::app,
         {},
         {},

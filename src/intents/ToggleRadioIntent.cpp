@@ -1,5 +1,6 @@
 #include "intents/ToggleRadioIntent.h"
 
+#include "intents/IntentTexts.h"
 #include "manager/StationManager.h"
 #include "platform/Log.h"
 
@@ -9,9 +10,7 @@ platform::IntentType ToggleRadioIntent::type()
 {
     return {
         QString::fromLatin1(name),
-        //: Title of the intent and shortcut that plays the last station or stops the radio; also the name of the companion control
-        //% "Play or Stop Radio"
-        {QString::fromLatin1(QT_TRID_NOOP("intent.toggle")), QStringLiteral("Play or Stop Radio")},
+        {QString::fromLatin1(intent_texts::toggleRadio)},
         platform::IntentKind::audioPlayback,
         {},
         {},

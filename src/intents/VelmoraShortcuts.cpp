@@ -1,5 +1,7 @@
 #include "intents/VelmoraShortcuts.h"
 
+#include "intents/IntentTexts.h"
+#include "intents/OpenMenuIntent.h"
 #include "intents/PlayStationIntent.h"
 #include "intents/StopRadioIntent.h"
 #include "intents/ToggleRadioIntent.h"
@@ -14,22 +16,20 @@ QList<platform::AppShortcut> VelmoraShortcuts::appShortcuts() const
         {PlayStationIntent::type(),
          {QStringLiteral("Play ") + station + QStringLiteral(" in ") + app,
           QStringLiteral("Listen to ") + station + QStringLiteral(" in ") + app},
-         //: Title of the intent and shortcut that plays a chosen station
-         //% "Play Station"
-         {QString::fromLatin1(QT_TRID_NOOP("intent.play.station")), QStringLiteral("Play Station")},
+         {QString::fromLatin1(intent_texts::playStation)},
          QStringLiteral("radio")},
         {ToggleRadioIntent::type(),
          {QStringLiteral("Play ") + app, QStringLiteral("Toggle ") + app},
-         //: Title of the intent and shortcut that plays the last station or stops the radio; also the name of the companion control
-         //% "Play or Stop Radio"
-         {QString::fromLatin1(QT_TRID_NOOP("intent.toggle")), QStringLiteral("Play or Stop Radio")},
+         {QString::fromLatin1(intent_texts::toggleRadio)},
          QStringLiteral("playpause.fill")},
         {StopRadioIntent::type(),
          {QStringLiteral("Stop ") + app},
-         //: Title of the intent and shortcut that stops the radio
-         //% "Stop Radio"
-         {QString::fromLatin1(QT_TRID_NOOP("intent.stop")), QStringLiteral("Stop Radio")},
+         {QString::fromLatin1(intent_texts::stopRadio)},
          QStringLiteral("stop.fill")},
+        {OpenMenuIntent::type(),
+         {QStringLiteral("Open ") + app},
+         {QString::fromLatin1(intent_texts::openMenu)},
+         QStringLiteral("menubar.rectangle")},
     };
 }
 

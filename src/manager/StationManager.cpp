@@ -98,6 +98,27 @@ void StationManager::stopRadio()
         onPlayingStationChange(std::nullopt);
 }
 
+RemoteCommandTarget StationManager::remoteCommandTarget()
+{
+    const QPointer<StationManager> self(this);
+    return {
+        [self] { return self ? self->currentStation() : Station{}; },
+        [self] { return self && self->player().isPlaying(); },
+        [self](const Station& station) {
+            if (self)
+                self->playStation(station);
+        },
+        [self](const Station& station) {
+            if (self)
+                self->toggleStation(station);
+        },
+        [self] {
+            if (self)
+                self->stopRadio();
+        },
+    };
+}
+
 void StationManager::handleStreamTitle(const QString& text)
 {
     const std::optional<Song> song = parseStreamTitle(text);

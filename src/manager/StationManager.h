@@ -1,6 +1,7 @@
 #pragma once
 
 #include "manager/SongRow.h"
+#include "media/RemoteCommands.h"
 #include "stations/Station.h"
 #include "trackinfo/Song.h"
 
@@ -49,6 +50,10 @@ public:
     void startPreview();
     // The menu closed: ends the lookup on a later turn of the main loop.
     void endPreview();
+
+    // Its operations for the desktop's media commands (installRemoteCommands),
+    // reaching it without owning it: once it is gone they do nothing.
+    RemoteCommandTarget remoteCommandTarget();
 
     // The station that plays, or that the next toggle would start.
     const Station& currentStation() const { return m_currentStation; }

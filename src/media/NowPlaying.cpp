@@ -12,9 +12,7 @@ platform::NowPlayingInfo nowPlayingInfo(const Station& currentStation, const std
     info.title = currentStation.name;
     // Stopped, the display invites the user to start the very station it names.
     if (isPlaying) {
-        //: Song row (and the now-playing artist) while the playing station publishes no song
-        //% "Playlist not available"
-        info.artist = qtTrId("playlist.not.available");
+        info.artist = playlistNotAvailableText();
     } else {
         //: Tap to play
         //% "Tap to play"

@@ -1,10 +1,6 @@
 #include "media/RemoteCommands.h"
 
-#include "manager/StationManager.h"
 #include "platform/RemoteCommandCenter.h"
-#include "playback/Player.h"
-
-#include <QPointer>
 
 #include <memory>
 
@@ -27,27 +23,6 @@ void installRemoteCommands(RemoteCommandTarget target)
     const auto stop = [t] { t->stopRadio(); };
     center.addHandler(Command::pause, stop);
     center.addHandler(Command::stop, stop);
-}
-
-void installRemoteCommands(StationManager& stationManager)
-{
-    const QPointer<StationManager> manager(&stationManager);
-    installRemoteCommands({
-        [manager] { return manager ? manager->currentStation() : Station{}; },
-        [manager] { return manager && manager->player().isPlaying(); },
-        [manager](const Station& station) {
-            if (manager)
-                manager->playStation(station);
-        },
-        [manager](const Station& station) {
-            if (manager)
-                manager->toggleStation(station);
-        },
-        [manager] {
-            if (manager)
-                manager->stopRadio();
-        },
-    });
 }
 
 } // namespace velmora

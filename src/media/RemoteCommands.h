@@ -6,10 +6,9 @@
 
 namespace velmora {
 
-class StationManager;
-
-// What the remote media commands need of the station manager. Every field is
-// set; each is called at the moment a command arrives.
+// What the remote media commands need of the radio (the application passes
+// the station manager's operations). Every field is set; each is called at
+// the moment a command arrives.
 struct RemoteCommandTarget {
     std::function<Station()> currentStation;
     std::function<bool()> isPlaying;
@@ -24,9 +23,5 @@ struct RemoteCommandTarget {
 // stop the radio (a live stream is not paused), next and previous are
 // disabled: a live stream has no other track.
 void installRemoteCommands(RemoteCommandTarget target);
-
-// The same, reaching `stationManager` without owning it: once it is gone the
-// commands do nothing.
-void installRemoteCommands(StationManager& stationManager);
 
 } // namespace velmora

@@ -5,6 +5,7 @@
 #include "platform/Settings.h"
 #include "platform/Strings.h"
 #include "platform/Workspace.h"
+#include "shortcuts/ShortcutsWindowController.h"
 #include "trackinfo/SongSearch.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,22 @@ constexpr QualityRow qualityRows[] = {
 
 const char* const notifySongsKey = "notifySongs";
 
+// The song row before anything played, also its first title.
+QString playRadioText()
+{
+    //: Play radio to see track ID
+    //% "Play the radio to see the song"
+    return qtTrId("start.radio.to.see.track");
+}
+
+// The Settings row and the title of the submenu it opens.
+QString settingsText()
+{
+    //: Settings
+    //% "Settings"
+    return qtTrId("settings");
+}
+
 } // namespace
 
 MenuItem::Action Menubar::action(const char* name, Command command)
@@ -62,10 +79,7 @@ Menubar::Menubar()
     auto make = [this](const QString& title, const char* name, Command command) {
         return std::make_unique<MenuItem>(title, action(name, command), QString());
     };
-    //: Play radio to see track ID
-    //% "Play the radio to see the song"
-    m_ownSongItem = make(qtTrId("start.radio.to.see.track"), "doCopySongToClipboard",
-                         &Menubar::doCopySongToClipboard);
+    m_ownSongItem = make(playRadioText(), "doCopySongToClipboard", &Menubar::doCopySongToClipboard);
     //: Search song on Spotify
     //% "Search song on Spotify"
     m_ownSpotifyItem = make(qtTrId("search.spotify"), "doSearchSpotify", &Menubar::doSearchSpotify);
@@ -182,9 +196,7 @@ std::unique_ptr<Menu> Menubar::buildMenu()
 
     menu->addItem(MenuItem::separator());
 
-    //: Settings
-    //% "Settings"
-    auto settings = std::make_unique<MenuItem>(qtTrId("settings"), MenuItem::Action{}, QString());
+    auto settings = std::make_unique<MenuItem>(settingsText(), MenuItem::Action{}, QString());
     settings->setImage(QStringLiteral("gearshape"));
     settings->setSubmenu(buildSettingsMenu());
     menu->addItem(std::move(settings));
@@ -206,9 +218,7 @@ std::unique_ptr<Menu> Menubar::buildMenu()
 
 std::unique_ptr<Menu> Menubar::buildSettingsMenu()
 {
-    //: Settings
-    //% "Settings"
-    auto menu = std::make_unique<Menu>(qtTrId("settings"));
+    auto menu = std::make_unique<Menu>(settingsText());
     menu->setAutoenablesItems(false);
 
     //: Stream quality
@@ -230,9 +240,7 @@ std::unique_ptr<Menu> Menubar::buildSettingsMenu()
     m_runAfterLoginItem->setImage(QStringLiteral("person.crop.circle"));
     menu->addItem(std::move(m_ownRunAfterLoginItem));
 
-    //: Settings menu row that opens the window in which the global keyboard shortcuts are recorded (an ellipsis follows it), and that window's title
-    //% "Keyboard Shortcuts"
-    auto shortcuts = std::make_unique<MenuItem>(qtTrId("keyboard.shortcuts") + QChar(0x2026),
+    auto shortcuts = std::make_unique<MenuItem>(ShortcutsWindowController::title() + QChar(0x2026),
                                                 action("doShowShortcuts", &Menubar::doShowShortcuts), QString());
     shortcuts->setImage(QStringLiteral("keyboard"));
     menu->addItem(std::move(shortcuts));
@@ -286,17 +294,13 @@ void Menubar::updateSongItem()
     case Label::Kind::loading:
     case Label::Kind::notAvailable: {
         if (m_songRow.kind() == Label::Kind::playRadio) {
-            //: Play radio to see track ID
-            //% "Play the radio to see the song"
-            m_songItem->setTitle(qtTrId("start.radio.to.see.track"));
+            m_songItem->setTitle(playRadioText());
         } else if (m_songRow.kind() == Label::Kind::loading) {
             //: Station started, waiting for its audio
             //% "Loading…"
             m_songItem->setTitle(qtTrId("loading"));
         } else {
-            //: Song row (and the now-playing artist) while the playing station publishes no song
-            //% "Playlist not available"
-            m_songItem->setTitle(qtTrId("playlist.not.available"));
+            m_songItem->setTitle(playlistNotAvailableText());
         }
         m_songItem->setSubtitle(QString());
         m_songItem->setEnabled(false);

@@ -57,7 +57,7 @@ void expand(const AppShortcut& shortcut, const QString& phrase, qsizetype index,
 
 } // namespace
 
-QString LocalizedStringResource::text() const { return Strings::text(key, defaultValue); }
+QString LocalizedStringResource::text() const { return Strings::text(key); }
 
 AppDependencyManager& AppDependencyManager::shared()
 {
@@ -193,7 +193,8 @@ IntentReply IntentCenter::perform(const QString& intent, const QVariantMap& para
     }
     IntentArguments arguments;
     for (const IntentParameter& parameter : type->parameters) {
-        const QString what = parameter.type ? parameter.type->displayName.defaultValue.toLower() : parameter.name;
+        // Replies are for developers and not translated: the parameter by its name.
+        const QString& what = parameter.name;
         const auto value = parameters.constFind(parameter.name);
         if (value == parameters.constEnd())
             return IntentReply::failure(intent_errors::missingParameter,

@@ -22,10 +22,10 @@
 // process (on Linux over the session bus, see IntentService).
 namespace velmora::platform {
 
-// A translated text (an id of the translations) that carries its English default.
+// A translated text, named by its id. Its English default is the English
+// catalogue's text, which stands under every language (platform/Strings.h).
 struct LocalizedStringResource {
     QString key;
-    QString defaultValue;
 
     QString text() const;
 };
@@ -176,10 +176,12 @@ inline constexpr char unknownEntity[] = "UnknownEntity";
 inline constexpr char ambiguousEntity[] = "AmbiguousEntity";
 inline constexpr char unknownEntityType[] = "UnknownEntityType";
 inline constexpr char unknownPhrase[] = "UnknownPhrase";
-// Transport: no session bus, no application and none could be started, or the
+// Transport: no session bus, no application and none could be started, the
+// application that was started ended with a reason (the message), or the
 // application did not answer.
 inline constexpr char noSessionBus[] = "NoSessionBus";
 inline constexpr char notRunning[] = "NotRunning";
+inline constexpr char startFailed[] = "StartFailed";
 inline constexpr char noReply[] = "NoReply";
 } // namespace intent_errors
 

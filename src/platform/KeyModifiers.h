@@ -16,21 +16,12 @@ inline constexpr quint64 command = 0x100000;
 // Any modifier set taken from outside is intersected with this first.
 inline constexpr quint64 all = shift | control | option | command;
 
-// The symbols of the modifiers in `mask`, always in the order control, option,
-// shift, command ("⌃⌥⇧⌘"), whatever order the keys were pressed in.
-inline QString symbols(quint64 mask)
-{
-    QString text;
-    if (mask & control)
-        text += QChar(0x2303);
-    if (mask & option)
-        text += QChar(0x2325);
-    if (mask & shift)
-        text += QChar(0x21E7);
-    if (mask & command)
-        text += QChar(0x2318);
-    return text;
-}
+// A combination as the desktop writes it: the names of the modifiers in
+// `mask`, always in the order Ctrl, Alt, Shift, Super whatever order the keys
+// were pressed in, then the key's name, joined by "+" ("Ctrl+Alt+P",
+// "Super+F5"). Ctrl, Alt and Shift are Qt's names of them, in the user's
+// language where Qt's catalogue has them; Super is ours.
+QString comboText(quint64 mask, const QString& keyName);
 } // namespace modifier
 
 namespace platform {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -17,7 +18,8 @@ struct KeyPress {
 };
 
 // The Keyboard Shortcuts window on screen: a small fixed-size window with one
-// row per shortcut (a label and a recorder button) and a hint line under them.
+// row per shortcut (a label and a recorder button), a hint line under them and,
+// where the desktop keeps global shortcuts itself, a note on how to use them.
 // The logic behind it lives in ShortcutsWindowController and ShortcutRecorder.
 class ShortcutsWindow {
 public:
@@ -44,6 +46,9 @@ public:
         virtual void recordKeyEvent(const KeyPress& press) = 0;
         // Shows the current title on the view.
         virtual void updateTitle() = 0;
+        // Every title it shows other than a combo (so that the button can be
+        // made wide enough for each of them from the start).
+        virtual QStringList stateTitles() const = 0;
 
     protected:
         ~Recorder() = default;
@@ -54,10 +59,30 @@ public:
         QString label;
         Recorder* recorder = nullptr; // not owned; outlives the window
     };
+    // Under the rows on desktops that do not let programs take global
+    // shortcuts: one sentence that says so, and the desktop's own way.
+    struct DesktopNote {
+        QString text; // empty: no note
+        // A button that hands the shortcuts to the desktop; empty title: none.
+        QString buttonTitle;
+        bool buttonEnabled = true;
+        std::function<void()> onButton;
+        // Commands to bind by hand, each shown selectable with a copy button.
+        struct Command {
+            QString label;
+            QString commandLine;
+        };
+        std::vector<Command> commands;
+        QString copyTitle;
+
+        bool isEmpty() const { return text.isEmpty(); }
+    };
+
     struct Content {
         QString title;
         std::vector<Row> rows;
         QString hint;
+        DesktopNote note;
         // Called when the user closes the window, before it hides.
         std::function<void()> onWillClose;
     };
@@ -73,6 +98,9 @@ public:
     virtual bool isVisible() const = 0;
     // Takes the keyboard focus from whichever view in the window has it.
     virtual void clearFirstResponder() = 0;
+    // Replaces the note under the rows (an empty note removes it); the window
+    // grows or shrinks to fit.
+    virtual void showDesktopNote(const DesktopNote& note) = 0;
 };
 
 } // namespace velmora::platform

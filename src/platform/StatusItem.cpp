@@ -127,6 +127,12 @@ MenuItem* Menu::itemForKeyEquivalent(const QString& characters, quint64 modifier
     return nullptr;
 }
 
+void Menu::cancelTracking()
+{
+    if (m_open)
+        Q_EMIT trackingCancelled();
+}
+
 void Menu::willOpen()
 {
     m_open = true;

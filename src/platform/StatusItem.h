@@ -72,9 +72,9 @@ public:
     void setKeyEquivalent(const QString& characters);
     quint64 keyEquivalentModifierMask() const { return m_modifierMask; }
     void setKeyEquivalentModifierMask(quint64 mask);
-    // How the key equivalent is shown at the row's end ("⌃⌥P", in the symbols
-    // of the Keyboard Shortcuts window); empty: the renderer spells it from the
-    // characters and the mask.
+    // How the key equivalent is shown at the row's end ("Ctrl+Alt+P", as the
+    // Keyboard Shortcuts window writes it); empty: the renderer spells it from
+    // the characters and the mask.
     const QString& keyEquivalentDisplay() const { return m_keyEquivalentDisplay; }
     void setKeyEquivalentDisplay(const QString& text);
     const QString& toolTip() const { return m_toolTip; }
@@ -148,8 +148,12 @@ public:
     void willOpen();
     void didClose();
     bool isOpen() const { return m_open; }
+    // Closes the open menu and its submenus, as choosing a row does.
+    void cancelTracking();
 
 Q_SIGNALS:
+    // For the renderer: close the menu (see cancelTracking).
+    void trackingCancelled();
     // A row's look, visibility or contents changed.
     void itemChanged(velmora::platform::MenuItem* item);
 

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QTranslator>
@@ -19,6 +20,7 @@ struct Translators {
     QPointer<QCoreApplication> app; // the one they are installed in
     std::unique_ptr<QTranslator> english;
     std::unique_ptr<QTranslator> chosen;
+    std::unique_ptr<QTranslator> qt; // Qt's own texts (key names …) in the chosen language
     QString language = QStringLiteral("en");
 };
 
@@ -39,6 +41,7 @@ void install(const QString& language)
         // A new application object starts without translators.
         t.english.reset();
         t.chosen.reset();
+        t.qt.reset();
         t.app = QCoreApplication::instance();
     }
     if (!t.english) {
@@ -52,6 +55,10 @@ void install(const QString& language)
         QCoreApplication::removeTranslator(t.chosen.get());
         t.chosen.reset();
     }
+    if (t.qt) {
+        QCoreApplication::removeTranslator(t.qt.get());
+        t.qt.reset();
+    }
     t.language = QStringLiteral("en");
     auto chosen = std::make_unique<QTranslator>();
     const bool loaded = language.isEmpty()
@@ -62,6 +69,13 @@ void install(const QString& language)
     t.language = QLocale(chosen->language()).name().section(QLatin1Char('_'), 0, 0);
     QCoreApplication::installTranslator(chosen.get());
     t.chosen = std::move(chosen);
+    // Qt's catalogue of the same language, where the system has it
+    // (qt6-translations-l10n): the names of keys in shortcuts come from it.
+    auto qt = std::make_unique<QTranslator>();
+    if (qt->load(QStringLiteral("qtbase_") + t.language, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qt.get());
+        t.qt = std::move(qt);
+    }
 }
 
 void installForUser() { install(QString()); }
@@ -75,12 +89,6 @@ Q_COREAPP_STARTUP_FUNCTION(installForUser)
 QString Strings::text(const char* id) { return qtTrId(id); }
 
 QString Strings::text(const QString& id) { return text(id.toUtf8().constData()); }
-
-QString Strings::text(const QString& id, const QString& defaultText)
-{
-    const QString found = text(id);
-    return found == id ? defaultText : found;
-}
 
 QString Strings::language() { return translators().language; }
 

@@ -41,18 +41,6 @@ std::optional<HotKeyAction> actionFor(HotKeyID id)
     return *found;
 }
 
-const char* descriptionKey(HotKeyAction action)
-{
-    if (action == HotKeyAction::togglePlayback) {
-        //: What the radio's start/stop shortcut does, as the desktop lists it in its own keyboard shortcut settings
-        //% "Start or stop the radio"
-        return QT_TRID_NOOP("shortcut.toggle.description");
-    }
-    //: What the shortcut that opens the application's tray menu does, as the desktop lists it in its own keyboard shortcut settings
-    //% "Open the Velmora menu"
-    return QT_TRID_NOOP("shortcut.open.description");
-}
-
 } // namespace
 
 HotKeyCenter::HotKeyCenter(QObject* parent) : QObject(parent) {}
@@ -128,7 +116,7 @@ void HotKeyCenter::unregisterHotKey(HotKeyAction action)
 
 bool HotKeyCenter::unregistersWhileSuspended() const
 {
-    return !HotKeys::shared().keepsRegistrationsWhileSuspended();
+    return m_suspended && m_unregisteredWhileSuspended;
 }
 
 QString HotKeyCenter::desktopTrigger(HotKeyAction action) const
@@ -162,7 +150,7 @@ void HotKeyCenter::loadAndRegister()
     });
     for (HotKeyAction action : allHotKeyActions)
         keys.describeHotKey({hotKeySignature, hotKeyIdNumber(action)}, rawValue(action),
-                            platform::Strings::text(descriptionKey(action)));
+                            hotKeyActionTitle(action));
     for (HotKeyAction action : allHotKeyActions) {
         const auto stored = Preferences::shared().value(preferenceKey(action));
         if (!stored || !stored->isObject())
@@ -174,7 +162,7 @@ void HotKeyCenter::loadAndRegister()
         // at the next start.
         if (!registerHotKey(*combo, action))
             continue;
-        if (m_suspended && unregistersWhileSuspended())
+        if (unregistersWhileSuspended())
             unregisterHotKey(action);
         m_combos[action] = *combo;
     }
@@ -198,7 +186,7 @@ bool HotKeyCenter::setCombo(const std::optional<KeyCombo>& combo, HotKeyAction a
         }
         unregisterHotKey(action);
         if (!registerHotKey(*combo, action)) {
-            if (current && (!m_suspended || !unregistersWhileSuspended()))
+            if (current && !unregistersWhileSuspended())
                 registerHotKey(*current, action);
             return false;
         }
@@ -206,7 +194,7 @@ bool HotKeyCenter::setCombo(const std::optional<KeyCombo>& combo, HotKeyAction a
         m_pending[action] = Pending{m_refs[action], current};
         // While suspended nothing stays registered; registering the new combo
         // once still tells whether the system accepts it.
-        if (m_suspended && unregistersWhileSuspended())
+        if (unregistersWhileSuspended())
             unregisterHotKey(action);
     }
 
@@ -231,8 +219,10 @@ void HotKeyCenter::setSuspended(bool suspended)
     if (suspended == m_suspended)
         return;
     m_suspended = suspended;
-    // Presses are ignored instead (see handleHotKey).
-    if (!unregistersWhileSuspended())
+    const bool unregistered = m_unregisteredWhileSuspended;
+    m_unregisteredWhileSuspended = suspended && !HotKeys::shared().keepsRegistrationsWhileSuspended();
+    // Otherwise the presses go elsewhere meanwhile (see handleHotKey).
+    if (suspended ? !m_unregisteredWhileSuspended : !unregistered)
         return;
     for (const auto& [action, combo] : m_combos) {
         if (suspended)
@@ -244,13 +234,16 @@ void HotKeyCenter::setSuspended(bool suspended)
 
 void HotKeyCenter::handleHotKey(HotKeyID id)
 {
-    // Hot keys that stay registered while suspended still report their presses.
-    if (m_suspended)
-        return;
     const auto found = actionFor(id);
     if (!found)
         return;
     const HotKeyAction action = *found;
+    // Hot keys that stay registered while suspended still report their presses.
+    if (m_suspended) {
+        if (const auto pressed = onSuspendedHotKey; pressed && combo(action))
+            pressed(action);
+        return;
+    }
 
     // Copies: the callee may replace the callback while it runs.
     if (const auto intercept = interceptor) {
@@ -262,10 +255,6 @@ void HotKeyCenter::handleHotKey(HotKeyID id)
     if (const auto pressed = onHotKey)
         pressed(action);
 }
-
-} // namespace velmora
-
-namespace velmora {
 
 void HotKeyCenter::handleRefusal(platform::HotKeyRef ref)
 {
@@ -314,6 +303,8 @@ void HotKeyCenter::handleDesktopTrigger(HotKeyID id, const QString& trigger)
         m_desktopTriggers[*action] = trigger;
     if (const auto changed = onDesktopTriggerChange)
         changed(*action);
+    if (const auto changed = onChange)
+        changed();
 }
 
 } // namespace velmora

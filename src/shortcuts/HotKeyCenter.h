@@ -25,8 +25,13 @@ public:
 
     // Called when the hot key of an action is pressed and no interceptor takes it.
     std::function<void(HotKeyAction)> onHotKey;
-    // Called after the set of combos changed, and once after loading.
+    // Called after the set of combos or the desktop's text for one of them
+    // (desktopTrigger) changed, and once after loading.
     std::function<void()> onChange;
+    // A press while suspended, from services that keep the hot keys registered
+    // meanwhile (on X11 the keys reach whatever suspended them instead: the
+    // open menu, whose key equivalents they are).
+    std::function<void(HotKeyAction)> onSuspendedHotKey;
     // While set, presses of registered hot keys go here instead of `onHotKey`.
     std::function<void(const KeyCombo&)> interceptor;
     // The desktop refused, after `setCombo` had taken it, the combo of an action:
@@ -78,6 +83,10 @@ private:
     };
 
     bool m_suspended = false;
+    // The hot keys were unregistered when the suspension began (the service
+    // may keep them for one suspension and not the next: the portal that
+    // turns out to give X11 grabs).
+    bool m_unregisteredWhileSuspended = false;
     std::map<HotKeyAction, KeyCombo> m_combos;
     std::map<HotKeyAction, platform::HotKeyRef> m_refs;
     std::map<HotKeyAction, Pending> m_pending;

@@ -1,5 +1,7 @@
 #include "shortcuts/KeyCombo.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 namespace velmora {
@@ -31,12 +33,13 @@ constexpr std::array<qint64, 20> functionKeys{122, 120, 99, 118, 96, 97, 98, 100
 const QHash<qint64, QString>& specialKeyNames()
 {
     static const QHash<qint64, QString> names = [] {
+        // Qt's names of these keys (QKeySequence's), which its catalogues translate.
         QHash<qint64, QString> table{
-            {49, QStringLiteral("Space")}, {36, QStringLiteral("↩")},  {48, QStringLiteral("⇥")},
-            {53, QStringLiteral("⎋")},     {51, QStringLiteral("⌫")},  {117, QStringLiteral("⌦")},
-            {123, QStringLiteral("←")},    {124, QStringLiteral("→")}, {126, QStringLiteral("↑")},
-            {125, QStringLiteral("↓")},    {115, QStringLiteral("↖")}, {119, QStringLiteral("↘")},
-            {116, QStringLiteral("⇞")},    {121, QStringLiteral("⇟")},
+            {49, QStringLiteral("Space")}, {36, QStringLiteral("Return")}, {48, QStringLiteral("Tab")},
+            {53, QStringLiteral("Esc")},   {51, QStringLiteral("Backspace")}, {117, QStringLiteral("Del")},
+            {123, QStringLiteral("Left")}, {124, QStringLiteral("Right")}, {126, QStringLiteral("Up")},
+            {125, QStringLiteral("Down")}, {115, QStringLiteral("Home")}, {119, QStringLiteral("End")},
+            {116, QStringLiteral("PgUp")}, {121, QStringLiteral("PgDown")},
         };
         for (std::size_t i = 0; i < functionKeys.size(); ++i)
             table.insert(functionKeys[i], QStringLiteral("F%1").arg(i + 1));
@@ -51,12 +54,33 @@ const QSet<qint64>& functionKeyCodes()
     return codes;
 }
 
-QString KeyCombo::displayString() const
+namespace {
+
+QString keyDisplayName(const KeyCombo& combo)
 {
-    QString text = modifier::symbols(modifiers);
-    const auto name = specialKeyNames().constFind(keyCode);
-    text += name != specialKeyNames().constEnd() ? *name : characters.toUpper();
-    return text;
+    const auto name = specialKeyNames().constFind(combo.keyCode);
+    if (name == specialKeyNames().constEnd())
+        return combo.characters.toUpper();
+    // In the user's language as Qt shows it (a variable context keeps the
+    // lookup out of our own catalogues).
+    const char* const qtContext = "QShortcut";
+    return QCoreApplication::translate(qtContext, name->toLatin1().constData());
+}
+
+} // namespace
+
+QString KeyCombo::displayString() const { return modifier::comboText(modifiers, keyDisplayName(*this)); }
+
+QString hotKeyActionTitle(HotKeyAction action)
+{
+    if (action == HotKeyAction::togglePlayback) {
+        //: Name of the shortcut that starts or stops the radio: the label of its row in the Keyboard Shortcuts window and its name in the desktop's own list of shortcuts
+        //% "Toggle radio stream"
+        return qtTrId("shortcut.toggle");
+    }
+    //: Name of the shortcut that opens the application's menu in the tray: the label of its row in the Keyboard Shortcuts window and its name in the desktop's own list of shortcuts
+    //% "Open Velmora"
+    return qtTrId("shortcut.open");
 }
 
 } // namespace velmora

@@ -44,8 +44,10 @@ struct KeyCombo {
     // key); used for display and for menu key equivalents.
     QString characters;
 
-    // Modifier symbols (control, option, shift, command) and the key's name,
-    // e.g. "⌃⌥⌘P", "⌘Space", "⇧F5".
+    // The combo as the desktop writes it: the modifiers in the order Ctrl, Alt,
+    // Shift, Super, then the key's name, joined by "+" ("Ctrl+Alt+Super+P",
+    // "Super+Space", "Shift+F5"); the names in the user's language where Qt
+    // has them (Qt's own catalogue, as its menus show shortcuts).
     QString displayString() const;
 
     friend bool operator==(const KeyCombo& a, const KeyCombo& b)
@@ -54,9 +56,14 @@ struct KeyCombo {
     }
 };
 
-// Names of the keys whose characters do not name them (Space, arrows, F1–F20 …).
+// Names of the keys whose characters do not name them (Space, arrows, F1–F20 …):
+// Qt's English names, which displayString translates.
 const QHash<qint64, QString>& specialKeyNames();
 // F1 to F20: the keys that may form a shortcut without control, option or command.
 const QSet<qint64>& functionKeyCodes();
+
+// The one name of each action's shortcut, in the user's language: the row of
+// the Keyboard Shortcuts window and the desktop's list of shortcuts show it.
+QString hotKeyActionTitle(HotKeyAction action);
 
 } // namespace velmora

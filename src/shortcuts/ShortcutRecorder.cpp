@@ -22,19 +22,34 @@ void ShortcutRecorder::setRecording(bool recording)
     }
 }
 
-QString ShortcutRecorder::title() const
+namespace {
+
+QString recordingTitle()
 {
-    if (m_recording) {
-        //: Button title while it waits for the user to press the new shortcut
-        //% "Waiting for a key combo"
-        return qtTrId("shortcut.recording");
-    }
-    if (combo)
-        return desktopTrigger.isEmpty() ? combo->displayString() : desktopTrigger;
+    //: Button title while it waits for the user to press the new shortcut
+    //% "Waiting for a key combo"
+    return qtTrId("shortcut.recording");
+}
+
+QString emptyTitle()
+{
     //: Button that has no shortcut yet; clicking it starts recording one
     //% "Record shortcut"
     return qtTrId("shortcut.record");
 }
+
+} // namespace
+
+QString ShortcutRecorder::title() const
+{
+    if (m_recording)
+        return recordingTitle();
+    if (combo)
+        return desktopTrigger.isEmpty() ? combo->displayString() : desktopTrigger;
+    return emptyTitle();
+}
+
+QStringList ShortcutRecorder::stateTitles() const { return {emptyTitle(), recordingTitle()}; }
 
 void ShortcutRecorder::updateTitle()
 {

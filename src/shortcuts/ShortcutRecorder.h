@@ -52,6 +52,7 @@ public:
 
     QString title() const;
     void updateTitle() override;
+    QStringList stateTitles() const override;
 
 private:
     bool m_recording = false;

@@ -53,7 +53,7 @@ std::optional<Song> songFromNowPlaying(const QByteArray& body)
         return std::nullopt;
     // Both names are made fit to show before anything else looks at them.
     TitleAndVersion split = splitVersion(cleanedSongText(*track));
-    if (split.version && droppedVersions().contains(split.version->toLower()))
+    if (split.version && isDroppedVersion(*split.version))
         split.version.reset();
     Song song{cleanedSongText(*interpret), split.title, split.version};
     if (song.hasNoText())

@@ -109,12 +109,21 @@ size_t qHash(const Song& song, size_t seed)
                       song.version ? composed(*song.version) : QString());
 }
 
+QString playlistNotAvailableText()
+{
+    //: Song row (and the now-playing artist) while the playing station publishes no song
+    //% "Playlist not available"
+    return qtTrId("playlist.not.available");
+}
+
 const QSet<QString>& droppedVersions()
 {
     static const QSet<QString> versions{QStringLiteral("radio edit"), QStringLiteral("clean"),
                                         QStringLiteral("clean edit"), QStringLiteral("radio version")};
     return versions;
 }
+
+bool isDroppedVersion(const QString& version) { return droppedVersions().contains(composed(version.toLower())); }
 
 std::optional<TextRange> findArtistSeparator(const QString& text)
 {
@@ -154,7 +163,7 @@ std::optional<Song> parseStreamTitle(const QString& streamTitle)
         const QString rest = trimmedWhiteSpace(withPairedIsolates(QStringView(title).sliced(separator->end())));
         if (!artist.isEmpty() && !rest.isEmpty()) {
             auto [songTitle, version] = splitVersion(rest);
-            if (version && droppedVersions().contains(composed(version->toLower())))
+            if (version && isDroppedVersion(*version))
                 version.reset();
             return Song{artist, songTitle, version};
         }

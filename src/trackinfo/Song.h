@@ -29,9 +29,17 @@ struct Song {
 // Consistent with operator== (hashes the composed forms).
 size_t qHash(const Song& song, size_t seed = 0);
 
+// What the song row and the now-playing record show in place of a song while
+// the playing station publishes none: "Playlist not available".
+QString playlistNotAvailableText();
+
 // Version notes that name the broadcast cut rather than a distinct recording;
 // lower-case.
 const QSet<QString>& droppedVersions();
+// Whether a song source (stream titles, now-playing records) drops this
+// version note: its lower-cased form is one of droppedVersions, compared in
+// composed form as songs are.
+bool isDroppedVersion(const QString& version);
 
 // The banner that Rádio_FM puts at the head of its stream titles (29 characters).
 inline const QString stationBannerPrefix = QStringLiteral("* Radio_FM * www.radiofm.sk *");

@@ -131,8 +131,9 @@ platform::Cancellable readStreamTitle(const QUrl& url, std::function<void(std::o
     // deadline, counted from here (a huge "icy-metaint" never reaches its block).
     request.deadline = platform::Http::sessionTimeout;
     // The transport holds at most 16 chunks of unread body and reads the
-    // connection no further until they are taken; a smaller buffer only costs
-    // more turns of the main loop, so the abort lands later (measured).
+    // connection no further until they are taken. A smaller buffer saves no
+    // bytes: it takes more turns of the main loop to reach the block, so the
+    // transfer is cancelled later (bench_title_read shows what a read costs).
     request.readBufferSize = 16 * readChunkSize;
 
     platform::HttpStreamCallbacks callbacks;

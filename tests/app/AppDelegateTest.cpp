@@ -159,7 +159,7 @@ TEST_F(AppDelegateTest, QualityRestartsOnlyWhatPlays)
 
 TEST_F(AppDelegateTest, HotKeysFillTheHiddenRowsAndWork)
 {
-    // ⌃⌥P for toggling (P is key code 35), F5 alone for the menu.
+    // Ctrl+Alt+P for toggling (P is key code 35), F5 alone for the menu.
     prefs.setValue(QStringLiteral("hotKey.togglePlayback"),
                    QJsonObject{{"keyCode", 35}, {"modifiers", qint64(mod::control | mod::option)},
                                {"characters", "p"}});

@@ -161,15 +161,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // The stored form reads back as the same combo, characters included.
         const auto back = HotKeyCenter::comboFromDictionary(HotKeyCenter::dictionaryFromCombo(*loaded));
         FUZZ_CHECK(back && *back == *loaded && back->characters == loaded->characters);
-        // Display: the modifier symbols in their fixed order, then the key.
+        // Display: the modifier names in their fixed order, then the key, joined by "+".
         const QString display = loaded->displayString();
-        QString symbols;
-        if (loaded->modifiers & 0x40000) symbols += u'⌃';
-        if (loaded->modifiers & 0x80000) symbols += u'⌥';
-        if (loaded->modifiers & 0x20000) symbols += u'⇧';
-        if (loaded->modifiers & 0x100000) symbols += u'⌘';
+        QString names;
+        if (loaded->modifiers & 0x40000) names += QStringLiteral("Ctrl+");
+        if (loaded->modifiers & 0x80000) names += QStringLiteral("Alt+");
+        if (loaded->modifiers & 0x20000) names += QStringLiteral("Shift+");
+        if (loaded->modifiers & 0x100000) names += QStringLiteral("Super+");
         const auto name = specialKeyNames().constFind(loaded->keyCode);
-        FUZZ_CHECK(display == symbols + (name != specialKeyNames().constEnd() ? *name : loaded->characters.toUpper()));
+        FUZZ_CHECK(display == names + (name != specialKeyNames().constEnd() ? *name : loaded->characters.toUpper()));
     }
     FUZZ_CHECK(hotKeys.registrations.size() == size_t(bool(expected[0]) + bool(expected[1])));
     fuzz::show(describe(expected[0]) + u' ' + describe(expected[1]));

@@ -86,6 +86,22 @@ TEST_F(InstallTest, EveryDesktopEntryNamesAnIconOfItsOwnThatIsInstalled)
     }
 }
 
+// The names that the tray item gives StatusNotifierItem hosts (IconName) are
+// in the theme, the stopped one too.
+TEST_F(InstallTest, TheTrayItemsThemedIconsAreInstalled)
+{
+    for (const char* icon : {"velmora", "velmora-stopped"}) {
+        SCOPED_TRACE(icon);
+        const QString svg = installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(QLatin1String(icon)));
+        EXPECT_TRUE(readText(svg).contains(QLatin1String("<svg"))) << svg.toStdString();
+        for (int size : pngSizes) {
+            const QString png =
+                installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(QLatin1String(icon)));
+            EXPECT_EQ(QImage(png).size(), QSize(size, size)) << png.toStdString();
+        }
+    }
+}
+
 // The launcher has an icon of its own; inside the program the control's image
 // is still the symbol "radio".
 TEST_F(InstallTest, TheInstalledControlKeepsItsImageName)

@@ -1,6 +1,7 @@
 // The real Velmora on a private session bus of its own, playing from the test
 // broadcaster into "fakesink sync=true": the command line and velmora-control
 // drive it, and playerctl reads what it plays through MPRIS.
+#include "app/MenuWindow.h"
 #include "intents/Commands.h"
 #include "support/Broadcaster.h"
 #include "support/EventLoop.h"
@@ -267,6 +268,28 @@ TEST_F(EndToEndTest, TheCommandLineDrivesTheRunningVelmora)
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.errLines().size(), 1) << run.err.toStdString();
     EXPECT_EQ(bus.status(), QStringLiteral("Playing"));
+}
+
+// What a key of the desktop's own settings runs: the menu opens at the tray
+// icon of the Velmora that the bus starts, and the same command closes it.
+TEST_F(EndToEndTest, TheMenuCommandOpensTheMenuOfTheVelmoraItStarts)
+{
+    PrivateBus bus(true);
+    ASSERT_TRUE(bus.isConnected());
+    ASSERT_FALSE(bus.velmoraRuns());
+    ASSERT_FALSE(test::menuVisible());
+
+    CommandRun run = bus.velmora({QStringLiteral("menu")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    EXPECT_TRUE(bus.velmoraRuns());
+    EXPECT_TRUE(test::waitUntil([] { return test::menuVisible(); }, 10000));
+
+    run = bus.velmora({QStringLiteral("menu")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(test::waitUntil([] { return !test::menuVisible(); }, 10000));
+    // Nothing else happened: the radio stays as it was.
+    EXPECT_EQ(bus.status(), QStringLiteral("Stopped"));
 }
 
 TEST_F(EndToEndTest, HostileTextsFromTheNetworkAndTheBusLeaveVelmoraAnswering)

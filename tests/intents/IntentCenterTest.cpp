@@ -29,16 +29,15 @@ protected:
     test::FakeIntentService service;
 };
 
-TEST_F(IntentCenterTest, DeclarationsOfTheThreeIntents)
+TEST_F(IntentCenterTest, DeclarationsOfTheFourIntents)
 {
     const auto shortcuts = VelmoraShortcuts().appShortcuts();
-    ASSERT_EQ(shortcuts.size(), 3);
+    ASSERT_EQ(shortcuts.size(), 4);
 
     const auto& play = shortcuts[0];
     EXPECT_EQ(play.intent.name, QStringLiteral("PlayStationIntent"));
     EXPECT_EQ(play.intent.kind, IntentKind::audioPlayback);
     EXPECT_EQ(play.intent.title.key, QStringLiteral("intent.play.station"));
-    EXPECT_EQ(play.intent.title.defaultValue, QStringLiteral("Play Station"));
     ASSERT_EQ(play.intent.parameters.size(), 1);
     EXPECT_EQ(play.intent.parameters[0].name, QStringLiteral("station"));
     EXPECT_EQ(play.intent.parameters[0].title.key, QStringLiteral("intent.station"));
@@ -52,7 +51,8 @@ TEST_F(IntentCenterTest, DeclarationsOfTheThreeIntents)
     const auto& toggle = shortcuts[1];
     EXPECT_EQ(toggle.intent.name, QStringLiteral("ToggleRadioIntent"));
     EXPECT_EQ(toggle.intent.kind, IntentKind::audioPlayback);
-    EXPECT_EQ(toggle.intent.title.defaultValue, QStringLiteral("Play or Stop Radio"));
+    EXPECT_EQ(toggle.intent.title.key, QStringLiteral("intent.toggle"));
+    EXPECT_EQ(toggle.shortTitle.key, QStringLiteral("intent.toggle"));
     EXPECT_TRUE(toggle.intent.parameters.isEmpty());
     EXPECT_EQ(toggle.phrases, (QStringList{QStringLiteral("Play ${applicationName}"),
                                            QStringLiteral("Toggle ${applicationName}")}));
@@ -61,19 +61,28 @@ TEST_F(IntentCenterTest, DeclarationsOfTheThreeIntents)
     const auto& stop = shortcuts[2];
     EXPECT_EQ(stop.intent.name, QStringLiteral("StopRadioIntent"));
     EXPECT_EQ(stop.intent.kind, IntentKind::app); // not an audio-playback intent
-    EXPECT_EQ(stop.intent.title.defaultValue, QStringLiteral("Stop Radio"));
+    EXPECT_EQ(stop.intent.title.key, QStringLiteral("intent.stop"));
+    EXPECT_EQ(stop.shortTitle.key, QStringLiteral("intent.stop"));
     EXPECT_EQ(stop.phrases, QStringList{QStringLiteral("Stop ${applicationName}")});
     EXPECT_EQ(stop.systemImageName, QStringLiteral("stop.fill"));
 
-    // Titles carry their English default and are translated.
+    const auto& menu = shortcuts[3];
+    EXPECT_EQ(menu.intent.name, QStringLiteral("OpenMenuIntent"));
+    EXPECT_EQ(menu.intent.kind, IntentKind::app);
+    EXPECT_EQ(menu.intent.title.text(), QStringLiteral("Open Menu"));
+    EXPECT_TRUE(menu.intent.parameters.isEmpty());
+    EXPECT_EQ(menu.phrases, QStringList{QStringLiteral("Open ${applicationName}")});
+
+    // Titles are in English by default (the English catalogue) and translated.
     EXPECT_EQ(play.intent.title.text(), QStringLiteral("Play Station"));
+    EXPECT_EQ(toggle.intent.title.text(), QStringLiteral("Play or Stop Radio"));
+    EXPECT_EQ(stop.intent.title.text(), QStringLiteral("Stop Radio"));
     platform::Strings::setLanguage(QStringLiteral("sk"));
     EXPECT_EQ(toggle.shortTitle.text(), QStringLiteral("Prehrať alebo zastaviť rádio"));
     platform::Strings::setLanguage(QStringLiteral("cs"));
     EXPECT_EQ(stop.shortTitle.text(), QStringLiteral("Zastavit rádio"));
     platform::Strings::setLanguage({});
-    EXPECT_EQ((platform::LocalizedStringResource{QStringLiteral("no.such.key"), QStringLiteral("Fallback")}.text()),
-              QStringLiteral("Fallback"));
+    EXPECT_EQ(platform::LocalizedStringResource{QStringLiteral("no.such.key")}.text(), QStringLiteral("no.such.key"));
 }
 
 TEST_F(IntentCenterTest, RefreshingFillsThePhrasesWithEveryStation)
@@ -86,14 +95,14 @@ TEST_F(IntentCenterTest, RefreshingFillsThePhrasesWithEveryStation)
     QStringList phrases;
     for (const auto& p : center.phrases())
         phrases << p.phrase;
-    ASSERT_EQ(phrases.size(), 14 + 14 + 2 + 1);
+    ASSERT_EQ(phrases.size(), 14 + 14 + 2 + 1 + 1);
     EXPECT_EQ(phrases[0], QStringLiteral("Play Slovensko in Velmora"));
     EXPECT_EQ(phrases[2], QStringLiteral("Play Rádio_FM in Velmora"));
     EXPECT_EQ(phrases[13], QStringLiteral("Play Jazz in Velmora"));
     EXPECT_EQ(phrases[14], QStringLiteral("Listen to Slovensko in Velmora"));
     EXPECT_EQ(phrases[27], QStringLiteral("Listen to Jazz in Velmora"));
     EXPECT_EQ(phrases.mid(28), (QStringList{QStringLiteral("Play Velmora"), QStringLiteral("Toggle Velmora"),
-                                            QStringLiteral("Stop Velmora")}));
+                                            QStringLiteral("Stop Velmora"), QStringLiteral("Open Velmora")}));
     const auto& jazz = center.phrases()[13];
     EXPECT_EQ(jazz.intent, QStringLiteral("PlayStationIntent"));
     EXPECT_EQ(jazz.systemImageName, QStringLiteral("radio"));
@@ -102,7 +111,7 @@ TEST_F(IntentCenterTest, RefreshingFillsThePhrasesWithEveryStation)
 
     // The items the transport hands out.
     const auto items = center.shortcuts().items;
-    ASSERT_EQ(items.size(), 31);
+    ASSERT_EQ(items.size(), 32);
     EXPECT_EQ(items[13].value(QStringLiteral("phrase")).toString(), QStringLiteral("Play Jazz in Velmora"));
     EXPECT_EQ(items[13].value(QStringLiteral("parameters")).toMap().value(QStringLiteral("station")).toString(),
               QStringLiteral("jazz"));
@@ -111,7 +120,7 @@ TEST_F(IntentCenterTest, RefreshingFillsThePhrasesWithEveryStation)
 
     // Served once, however often the parameters are refreshed.
     VelmoraShortcuts::updateAppShortcutParameters();
-    EXPECT_EQ(center.phrases().size(), 31);
+    EXPECT_EQ(center.phrases().size(), 32);
     EXPECT_EQ(service.serveCalls, 1);
     EXPECT_EQ(service.served, &center);
 }
@@ -195,6 +204,7 @@ TEST_F(IntentCenterTest, PhrasesAsTextPerformTheirIntent)
         {"Play Velmora", "ToggleRadioIntent"},
         {"toggle velmora?", "ToggleRadioIntent"},
         {"Stop Velmora", "StopRadioIntent"},
+        {"open velmora", "OpenMenuIntent"},
         {"Stop", nullptr},
         {"Play Jazz", nullptr},
         {"Play Jazz in Velmora please", nullptr},

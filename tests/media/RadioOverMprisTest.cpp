@@ -46,7 +46,7 @@ protected:
         platform::NowPlayingCenter::install(nullptr);
         platform::RemoteCommandCenter::install(nullptr);
         manager = std::make_unique<StationManager>();
-        installRemoteCommands(*manager);
+        installRemoteCommands(manager->remoteCommandTarget());
     }
 
     void TearDown() override
@@ -154,7 +154,7 @@ TEST_F(RadioOverMpris, PauseStopsAndPlayStartsTheSameStationAgain)
     prefs.setString(QStringLiteral("lastStation"), QStringLiteral("devin"));
     manager = std::make_unique<StationManager>();
     platform::RemoteCommandCenter::install(nullptr);
-    installRemoteCommands(*manager);
+    installRemoteCommands(manager->remoteCommandTarget());
 
     playerctl({QStringLiteral("play")});
     EXPECT_TRUE(shows(QStringLiteral("Playing|Devín|") + notAvailable));

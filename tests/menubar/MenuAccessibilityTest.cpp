@@ -112,7 +112,7 @@ TEST_F(MenuOverAtSpi, ReadsTheMenuItsSubmenuAndTheFocusAsTheKeyboardMoves)
     // As the application gives the stop row the toggle shortcut.
     menubar.stopItem().setKeyEquivalent(QStringLiteral("p"));
     menubar.stopItem().setKeyEquivalentModifierMask(platform::modifier::control | platform::modifier::option);
-    menubar.stopItem().setKeyEquivalentDisplay(QStringLiteral("⌃⌥P"));
+    menubar.stopItem().setKeyEquivalentDisplay(QStringLiteral("Ctrl+Alt+P"));
     PopupMenu& popup = openTrayMenu(menubar);
 
     const QJsonValue app = bus.dump();

@@ -1,15 +1,18 @@
 // How the menu looks on the X server, measured in screenshots: its symbols in
 // the text colour of their rows on a light and a dark palette and under the
-// GTK platform theme with Adwaita's dark variant, the stop row's shortcut at
-// its end, and sharp symbols with nothing cut off at a scale factor of 2. The
-// GTK theme and the scale factor are set before Qt starts, so those rounds run
-// this test program again in a child process (the second on an X server of its
-// own, big enough for the menu at twice the size). Screenshots go to
+// GTK platform theme with Adwaita's dark variant, its secondary texts readable
+// on both palettes, the stop row's shortcut at its end, sharp symbols with
+// nothing cut off at scale factors of 1.5 and 2, the tray icon whole in both states
+// at every scale factor, and a menu taller than the screen scrolling inside
+// it. The GTK theme and the scale factor are set before Qt starts, so those
+// rounds run this test program again in a child process (on an X server of
+// its own where the screen's size matters). Screenshots go to
 // <build>/artifacts/.
 #include "MenuOnDisplay.h"
 
 #include "platform/linux/tray/PopupMenu.h"
 #include "platform/linux/tray/SymbolIcons.h"
+#include "platform/linux/tray/TrayStatusItem.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +207,47 @@ void expectFlagsInColour(const Shot& shot, const PopupMenu& popup)
     EXPECT_EQ(headers, 2);
 }
 
+// The contrast of a text drawn in `inRow` of a row: its strongest grey pixel
+// (colour emoji such as the headers' flags left out) against the row's fill.
+double textContrast(const Shot& shot, const MenuRowWidget& row, const QRect& inRow)
+{
+    const QColor background = shot.at(row.mapToGlobal(QPoint(2, row.height() / 2)));
+    double best = 1;
+    const QRect device = shot.toDevice(QRect(row.mapToGlobal(inRow.topLeft()), inRow.size()));
+    for (int y = device.top(); y <= device.bottom(); ++y)
+        for (int x = device.left(); x <= device.right(); ++x)
+            if (const QColor c = shot.image.pixelColor(x, y); c.hsvSaturationF() < 0.2)
+                best = std::max(best, contrast(c, background));
+    return best;
+}
+
+// The section headers (the station groups, "Stream quality"), the song's
+// artist line and the stop row's shortcut read at 4.5:1 at least.
+void expectSecondaryTextsReadable(const Shot& shot, const PopupMenu& popup, int wantedHeaders)
+{
+    int headers = 0;
+    for (MenuRowWidget* row : popup.rowWidgets()) {
+        if (!row->isVisible())
+            continue;
+        SCOPED_TRACE(row->item()->title().toStdString());
+        if (row->item()->kind() == MenuItem::Kind::sectionHeader) {
+            ++headers;
+            EXPECT_GE(textContrast(shot, *row, row->rect().adjusted(4, 2, -4, -2)), 4.5);
+        } else if (row->item()->kind() == MenuItem::Kind::normal && row->item()->isEnabled()
+                   && !row->isHighlighted() && !row->item()->subtitle().isEmpty()) {
+            // The lower half of the row: the subtitle's line.
+            const QRect lower(row->imageRect().right() + 4, row->height() / 2 + 2, row->width() / 2,
+                              row->height() / 2 - 4);
+            EXPECT_GE(textContrast(shot, *row, lower), 4.5);
+        } else if (!platform::linux_::shownKeyEquivalent(*row->item()).isEmpty() && !row->isHighlighted()) {
+            const QString keys = platform::linux_::shownKeyEquivalent(*row->item());
+            const int kw = QFontMetrics(row->font()).horizontalAdvance(keys);
+            EXPECT_GE(textContrast(shot, *row, QRect(row->width() - 8 - kw, 2, kw, row->height() - 4)), 4.5);
+        }
+    }
+    EXPECT_EQ(headers, wantedHeaders);
+}
+
 class MenuLook : public MenuOnDisplay {
 protected:
     void SetUp() override
@@ -224,10 +268,14 @@ protected:
         Menubar menubar;
         menubar.setPlayingStation(station("radiozurnal"));
         menubar.setSongRow(Label::ofSong(song("Vivoz", "Hello")));
+        menubar.stopItem().setKeyEquivalent(QStringLiteral("p"));
+        menubar.stopItem().setKeyEquivalentModifierMask(platform::modifier::control | platform::modifier::option);
+        menubar.stopItem().setKeyEquivalentDisplay(QStringLiteral("Ctrl+Alt+P"));
         PopupMenu& popup = openTrayMenu(menubar);
         const Shot plain = grabPopup(popup, "menu-" + round + ".png");
         expectSymbolsContrast(plain, popup, "plain");
         expectFlagsInColour(plain, popup);
+        expectSecondaryTextsReadable(plain, popup, 2);
 
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down")}));
         ASSERT_TRUE(waitUntil([&] { return popup.currentRow() && popup.currentRow()->item() == &menubar.stopItem(); }));
@@ -238,7 +286,9 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return popup.openSubmenu() && popup.openSubmenu()->isVisible(); }));
         PopupMenu& settings = *popup.openSubmenu();
         ASSERT_TRUE(waitUntil([&] { return settings.windowHandle()->isExposed(); }));
-        expectSymbolsContrast(grabPopup(settings, "menu-" + round + "-settings.png"), settings, "settings");
+        const Shot settingsShot = grabPopup(settings, "menu-" + round + "-settings.png");
+        expectSymbolsContrast(settingsShot, settings, "settings");
+        expectSecondaryTextsReadable(settingsShot, settings, 1);
         popup.closeAll();
 
         menubar.setPlayingStation(std::nullopt);
@@ -343,37 +393,45 @@ TEST_F(MenuLook, StopRowShowsItsShortcutAtItsEnd)
     MenuItem& stop = menubar.stopItem();
     stop.setKeyEquivalent(QStringLiteral("p"));
     stop.setKeyEquivalentModifierMask(platform::modifier::control | platform::modifier::option);
-    stop.setKeyEquivalentDisplay(QStringLiteral("⌃⌥P"));
+    stop.setKeyEquivalentDisplay(QStringLiteral("Ctrl+Alt+P"));
     PopupMenu& popup = openTrayMenu(menubar);
     MenuRowWidget* row = rowOf(popup, &stop);
     ASSERT_TRUE(row && row->isVisible());
-    EXPECT_EQ(platform::linux_::shownKeyEquivalent(stop), QStringLiteral("⌃⌥P"));
+    EXPECT_EQ(platform::linux_::shownKeyEquivalent(stop), QStringLiteral("Ctrl+Alt+P"));
 
     // The row's end: past the title ("Stop" is short), before the padding.
     const QFontMetrics fm(row->font());
-    const QRect end(row->width() - 8 - fm.horizontalAdvance(QStringLiteral("⌃⌥P")), 0,
-                    fm.horizontalAdvance(QStringLiteral("⌃⌥P")), row->height());
+    const QRect end(row->width() - 8 - fm.horizontalAdvance(QStringLiteral("Ctrl+Alt+P")), 0,
+                    fm.horizontalAdvance(QStringLiteral("Ctrl+Alt+P")), row->height());
     const Shot with = grabPopup(popup, QStringLiteral("menu-stop-shortcut.png"));
     const Ink drawn = inkIn(with, *row, end);
     EXPECT_GE(drawn.pixels, 20) << "the shortcut is drawn at the row's end";
     EXPECT_GE(drawn.contrastRatio, 2.5);
 
-    stop.setKeyEquivalent(QString());
+    // Without a text of the application's, the row spells the mask and the key the same way.
     stop.setKeyEquivalentDisplay(QString());
+    EXPECT_EQ(platform::linux_::shownKeyEquivalent(stop), QStringLiteral("Ctrl+Alt+P"));
+    stop.setKeyEquivalentModifierMask(platform::modifier::command | platform::modifier::shift);
+    EXPECT_EQ(platform::linux_::shownKeyEquivalent(stop), QStringLiteral("Shift+Super+P"));
+
+    stop.setKeyEquivalent(QString());
     const Ink none = inkIn(grab(popup.frameGeometry()), *row, end);
     EXPECT_EQ(none.pixels, 0) << "nothing there without a shortcut";
     popup.closeAll();
 }
 
-TEST_F(MenuLook, SharpAndWholeAtScaleFactorTwo)
+TEST_F(MenuLook, SharpAndWholeAtScaleFactorsOneAndAHalfAndTwo)
 {
-    // At twice the size the menu needs twice the test screen to fit.
-    ScratchDisplay big(QStringLiteral("2560x1600x24"));
-    ASSERT_FALSE(big.display().isEmpty()) << "no second X server";
-    QProcessEnvironment scaled;
-    scaled.insert(QStringLiteral("DISPLAY"), big.display());
-    scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    runChildRound(QStringLiteral("scale2"), scaled);
+    for (const char* factor : {"1.5", "2"}) {
+        SCOPED_TRACE(factor);
+        // At twice the size the menu needs twice the test screen to fit.
+        ScratchDisplay big(QStringLiteral("2560x1600x24"));
+        ASSERT_FALSE(big.display().isEmpty()) << "no second X server";
+        QProcessEnvironment scaled;
+        scaled.insert(QStringLiteral("DISPLAY"), big.display());
+        scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(factor));
+        runChildRound(QStringLiteral("scale") + QString::fromLatin1(factor), scaled);
+    }
     // The same menu at scale 1, for comparison.
     Menubar menubar;
     menubar.setPlayingStation(station("radiozurnal"));
@@ -381,6 +439,42 @@ TEST_F(MenuLook, SharpAndWholeAtScaleFactorTwo)
     PopupMenu& popup = openTrayMenu(menubar);
     grabPopup(popup, QStringLiteral("menu-scale1.png"));
     popup.closeAll();
+}
+
+// The tray icon in an XEmbed tray at every scale factor: the stopped (faded)
+// icon covers the same pixels of its slot as the playing one.
+TEST_F(MenuLook, TrayIconWholeInBothStatesAtEveryScaleFactor)
+{
+    for (const char* factor : {"1", "1.25", "1.5", "2"}) {
+        SCOPED_TRACE(factor);
+        ScratchDisplay display(QStringLiteral("1280x800x24"));
+        ASSERT_FALSE(display.display().isEmpty()) << "no second X server";
+        QProcessEnvironment scaled;
+        scaled.insert(QStringLiteral("DISPLAY"), display.display());
+        scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(factor));
+        runChildRound(QStringLiteral("tray-icon-scale") + QString::fromLatin1(factor), scaled);
+    }
+}
+
+// A screen shorter than the menu (a small one, and 1280×800 at scale 2): the
+// menu stays on the screen above the tray, scrolls, and every row can be
+// reached from the keyboard.
+TEST_F(MenuLook, MenuTallerThanTheScreenScrolls)
+{
+    const struct {
+        const char* round;
+        const char* screen;
+        const char* factor;
+    } cases[] = {{"short-screen", "1024x420x24", "1"}, {"short-screen-scale2", "1280x800x24", "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.round);
+        ScratchDisplay display(QString::fromLatin1(c.screen));
+        ASSERT_FALSE(display.display().isEmpty()) << "no second X server";
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("DISPLAY"), display.display());
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(c.factor));
+        runChildRound(QString::fromLatin1(c.round), env);
+    }
 }
 
 // Every row's texts fit (nothing elided or cut) and the menu is on screen.
@@ -442,6 +536,145 @@ void expectSharpSymbol(const Shot& shot, const MenuRowWidget& row)
     EXPECT_LT(toSharp, difference(blocky)) << symbol.toStdString();
 }
 
+// trayer, an XEmbed tray, at the bottom of this round's screen.
+class Trayer {
+public:
+    Trayer()
+    {
+        m_process.start(QStringLiteral("trayer"),
+                        {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                         QStringLiteral("left"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                         QStringLiteral("--width"), QStringLiteral("200"), QStringLiteral("--height"),
+                         QStringLiteral("32"), QStringLiteral("--SetPartialStrut"), QStringLiteral("true")});
+    }
+    ~Trayer()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    bool started() { return m_process.waitForStarted(5000); }
+
+private:
+    QProcess m_process;
+};
+
+// The tray's icon once it sits in the tray: its place on the screen.
+QRect embeddedIcon(Menubar& menubar)
+{
+    auto& tray = dynamic_cast<platform::linux_::TrayStatusItem&>(menubar.statusItem());
+    QRect icon;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            if (tray.trayIcon())
+                icon = tray.trayIcon()->geometry();
+            return icon.isValid() && !icon.isEmpty() && icon.top() > 0;
+        },
+        15000))
+        << "the icon never went into the tray";
+    return icon;
+}
+
+// The device pixels of `shot` that stand out from its top left corner (the
+// tray's background behind the icon's transparent corner).
+QRect inkExtent(const Shot& shot)
+{
+    const QColor background = shot.image.pixelColor(0, 0);
+    QRect extent;
+    for (int y = 0; y < shot.image.height(); ++y)
+        for (int x = 0; x < shot.image.width(); ++x)
+            if (colourDistance(shot.image.pixelColor(x, y), background) > 10)
+                extent |= QRect(x, y, 1, 1);
+    return extent;
+}
+
+void trayIconRound(const QString& round)
+{
+    Trayer trayer;
+    ASSERT_TRUE(trayer.started());
+    Menubar menubar;
+    menubar.setPlayingStation(station("radiozurnal"));
+    const QRect icon = embeddedIcon(menubar);
+    ASSERT_FALSE(icon.isEmpty());
+    const Shot playing = grab(icon);
+    EXPECT_TRUE(playing.image.save(artifactsDir() + "/" + round + "-playing.png"));
+    menubar.setPlayingStation(std::nullopt);
+    spin(300);
+    const Shot stopped = grab(icon);
+    EXPECT_TRUE(stopped.image.save(artifactsDir() + "/" + round + "-stopped.png"));
+    const QRect drawn = inkExtent(playing);
+    const QRect faded = inkExtent(stopped);
+    // Most of the slot's square: not a small image in a corner of it.
+    const int side = std::min(playing.image.width(), playing.image.height());
+    EXPECT_GE(std::max(drawn.width(), drawn.height()), side * 2 / 3) << drawn.width() << "x" << drawn.height();
+    EXPECT_NEAR(faded.left(), drawn.left(), 1);
+    EXPECT_NEAR(faded.top(), drawn.top(), 1);
+    EXPECT_NEAR(faded.right(), drawn.right(), 1);
+    EXPECT_NEAR(faded.bottom(), drawn.bottom(), 1);
+    EXPECT_NE(playing.image, stopped.image) << "the stopped icon is drawn differently";
+}
+
+// The highlighted row lies in the part of the menu that shows rows.
+bool currentRowInView(const PopupMenu& popup)
+{
+    const MenuRowWidget* row = popup.currentRow();
+    return row && popup.viewport().contains(QRect(row->pos(), row->size()));
+}
+
+void shortScreenRound(const QString& round)
+{
+    Trayer trayer;
+    ASSERT_TRUE(trayer.started());
+    Menubar menubar;
+    menubar.setPlayingStation(station("radiozurnal"));
+    menubar.setSongRow(Label::ofSong(song("Vivoz", "Hello")));
+    const QRect icon = embeddedIcon(menubar);
+    ASSERT_FALSE(icon.isEmpty());
+    PopupMenu& popup = openTrayMenu(menubar);
+    const QRect screen = popup.screen()->availableGeometry();
+    const QRect menu = popup.frameGeometry();
+    grabPopup(popup, round + ".png");
+    EXPECT_TRUE(popup.isScrollable()) << "the screen is meant to be shorter than the menu";
+    EXPECT_TRUE(screen.contains(menu)) << "menu " << menu.y() << "+" << menu.height() << ", screen " << screen.y()
+                                       << "+" << screen.height();
+    EXPECT_LE(menu.bottom(), icon.top()) << "the menu stays above the tray at the bottom";
+
+    // The keyboard reaches the last row (Up from nothing lands there) and
+    // every row on the way back up, each scrolled into view.
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Up")}));
+    ASSERT_TRUE(waitUntil([&] { return popup.currentRow() != nullptr; }));
+    EXPECT_EQ(popup.currentRow()->item()->title(), text("quit"));
+    EXPECT_TRUE(currentRowInView(popup));
+    EXPECT_GT(popup.scrollOffset(), 0);
+    grabPopup(popup, round + "-last-row.png");
+    for (int i = 0; i < 40 && popup.scrollOffset() > 0; ++i) {
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Up")}));
+        spin(30);
+        EXPECT_TRUE(currentRowInView(popup)) << popup.currentRow()->item()->title().toStdString();
+    }
+    EXPECT_EQ(popup.scrollOffset(), 0) << "the keyboard went back to the top";
+
+    // The pointer resting on the bottom arrow scrolls down, and stops
+    // scrolling when it leaves; the wheel scrolls back up.
+    // xdotool speaks the screen's device pixels.
+    auto pointerTo = [&](const QPoint& global) {
+        const QPoint native = global * popup.devicePixelRatioF();
+        return xdotool({QStringLiteral("mousemove"), QString::number(native.x()), QString::number(native.y())});
+    };
+    const QPoint bottomArrow = popup.mapToGlobal(QPoint(popup.width() / 2, popup.viewport().bottom() + 8));
+    ASSERT_TRUE(pointerTo(bottomArrow));
+    EXPECT_TRUE(waitUntil([&] { return popup.scrollOffset() > 40; }, 5000));
+    ASSERT_TRUE(pointerTo(popup.frameGeometry().center()));
+    spin(200);
+    const int rested = popup.scrollOffset();
+    spin(200);
+    EXPECT_EQ(popup.scrollOffset(), rested) << "no scrolling once the pointer left the arrow";
+    ASSERT_TRUE(xdotool({QStringLiteral("click"), QStringLiteral("4")}));
+    EXPECT_TRUE(waitUntil([&] { return popup.scrollOffset() < rested; }, 5000));
+    popup.closeAll();
+}
+
 // The child rounds (run by the tests above, skipped otherwise).
 class MenuLookRound : public MenuLook {};
 
@@ -450,24 +683,34 @@ TEST_F(MenuLookRound, InThisEnvironment)
     const QString round = qEnvironmentVariable(childRoundVariable);
     if (round.isEmpty())
         GTEST_SKIP() << "run as a child round by MenuLook";
-    if (round == QLatin1String("scale2")) {
+    if (round.startsWith(QLatin1String("tray-icon"))) {
+        trayIconRound(round);
+        return;
+    }
+    if (round.startsWith(QLatin1String("short-screen"))) {
+        shortScreenRound(round);
+        return;
+    }
+    if (round.startsWith(QLatin1String("scale"))) {
+        const qreal factor = round.mid(5).toDouble();
         Menubar menubar;
         menubar.setPlayingStation(station("radiozurnal"));
         menubar.setSongRow(Label::ofSong(song("Vivoz", "Hello", QStringLiteral("Live"))));
         menubar.stopItem().setKeyEquivalent(QStringLiteral("p"));
         menubar.stopItem().setKeyEquivalentModifierMask(platform::modifier::control | platform::modifier::option);
-        menubar.stopItem().setKeyEquivalentDisplay(QStringLiteral("⌃⌥P"));
+        menubar.stopItem().setKeyEquivalentDisplay(QStringLiteral("Ctrl+Alt+P"));
         PopupMenu& popup = openTrayMenu(menubar);
-        ASSERT_EQ(popup.devicePixelRatioF(), 2.0);
-        const Shot shot = grabPopup(popup, QStringLiteral("menu-scale2.png"));
-        ASSERT_EQ(shot.ratio, 2.0);
+        ASSERT_EQ(popup.devicePixelRatioF(), factor);
+        const Shot shot = grabPopup(popup, "menu-" + round + ".png");
+        ASSERT_EQ(shot.ratio, factor);
         expectNothingClipped(popup);
         for (const QString& title : {QStringLiteral("Hello (Live)"), text("stop"), text("settings"), text("quit")}) {
             const MenuRowWidget* row = rowTitled(popup, title);
             ASSERT_NE(row, nullptr) << title.toStdString();
             expectSharpSymbol(shot, *row);
         }
-        expectSymbolsContrast(shot, popup, "scale 2");
+        expectSymbolsContrast(shot, popup, qPrintable(round));
+        expectSecondaryTextsReadable(shot, popup, 2);
         popup.closeAll();
         return;
     }

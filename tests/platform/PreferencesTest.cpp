@@ -10,17 +10,24 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using velmora::platform::linux_::JsonPreferences;
+using velmora::platform::linux_::PreferencesFileCalls;
 
 namespace {
 
@@ -164,6 +171,174 @@ TEST_F(JsonPreferencesTest, AnythingButABoundedRegularFileIsLeftAloneAndGivesDef
         EXPECT_EQ(QDir(fresh.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList{QStringLiteral("preferences.json")})
             << c.name << ": nothing moved aside or left behind";
+        ASSERT_EQ(LogLines::lines.size(), 1) << c.name << ": " << LogLines::lines.join(u'\n').toStdString();
+        EXPECT_TRUE(LogLines::lines[0].contains(file)) << LogLines::lines[0].toStdString();
+    }
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// A disk that fails as asked: `writable` bytes are taken in, then every write
+// fails with `writeError`; every flush fails with `fsyncError` when set.
+struct FailingDisk {
+    qint64 writable = -1; // -1: no limit
+    int writeError = ENOSPC;
+    int fsyncError = 0;
+
+    PreferencesFileCalls calls()
+    {
+        PreferencesFileCalls c;
+        c.write = [this](int fd, const void* buffer, size_t size) -> ssize_t {
+            if (writable < 0)
+                return ::write(fd, buffer, size);
+            if (writable == 0) {
+                errno = writeError;
+                return -1;
+            }
+            const ssize_t n = ::write(fd, buffer, std::min<size_t>(size, size_t(writable)));
+            if (n > 0)
+                writable -= n;
+            return n;
+        };
+        c.fsync = [this](int fd) {
+            if (fsyncError == 0)
+                return ::fsync(fd);
+            errno = fsyncError;
+            return -1;
+        };
+        return c;
+    }
+};
+
+TEST_F(JsonPreferencesTest, AFailedWriteLeavesTheFileAsItWasKeepsTheChangeAndTheNextChangeWritesAll)
+{
+    struct Case {
+        const char* name;
+        FailingDisk disk;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"full before the first byte", {0, ENOSPC, 0}, "No space left on device"},
+        {"full after 10 bytes", {10, ENOSPC, 0}, "No space left on device"},
+        {"I/O error after 15 bytes", {15, EIO, 0}, "Input/output error"},
+        {"flush fails", {-1, ENOSPC, EIO}, "Input/output error"},
+    };
+    for (Case c : cases) {
+        QTemporaryDir fresh;
+        const QString file = fresh.filePath(QStringLiteral("preferences.json"));
+        FailingDisk disk; // no failure until the case's comes in
+        JsonPreferences prefs(file, disk.calls());
+        prefs.setString(QStringLiteral("lastStation"), QStringLiteral("jazz"));
+        const QByteArray before = fileBytes(file);
+        ASSERT_TRUE(before.contains("jazz")) << c.name;
+
+        disk = c.disk;
+        LogLines log;
+        LogLines::lines.clear();
+        prefs.setString(QStringLiteral("lastStation"), QStringLiteral("sro"));
+        EXPECT_EQ(fileBytes(file), before) << c.name;
+        EXPECT_EQ(entriesOf(fresh.path()), QStringList{QStringLiteral("preferences.json")})
+            << c.name << ": the temporary file is gone";
+        EXPECT_EQ(prefs.string(QStringLiteral("lastStation")), QStringLiteral("sro")) << c.name;
+        ASSERT_EQ(LogLines::lines.size(), 1) << c.name << ": " << LogLines::lines.join(u'\n').toStdString();
+        EXPECT_TRUE(LogLines::lines[0].contains(file)) << LogLines::lines[0].toStdString();
+        EXPECT_TRUE(LogLines::lines[0].contains(QLatin1String(c.reason))) << LogLines::lines[0].toStdString();
+
+        disk = {};
+        prefs.setBoolean(QStringLiteral("notifySongs"), true);
+        JsonPreferences reopened(file);
+        EXPECT_EQ(reopened.string(QStringLiteral("lastStation")), QStringLiteral("sro")) << c.name;
+        EXPECT_EQ(reopened.boolean(QStringLiteral("notifySongs")), true) << c.name;
+        EXPECT_EQ(LogLines::lines.size(), 1) << c.name << ": nothing more logged once the write succeeds";
+    }
+}
+
+// The same on a real full filesystem: a tiny tmpfs, where the test may mount one.
+TEST_F(JsonPreferencesTest, OnAFullFilesystemTheOldFileStaysAndTheChangeLandsOnceThereIsRoom)
+{
+    const QString mountPoint = dir.filePath(QStringLiteral("tiny"));
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    if (::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << "); the injected disk covers it";
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH); });
+    const QString file = mountPoint + QStringLiteral("/velmora/preferences.json");
+    JsonPreferences prefs(file);
+    prefs.setString(QStringLiteral("lastStation"), QStringLiteral("jazz"));
+    const QByteArray before = fileBytes(file);
+    ASSERT_FALSE(before.isEmpty());
+
+    // Fill every block that is left.
+    const QString filler = mountPoint + QStringLiteral("/filler");
+    {
+        QFile f(filler);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (f.write(block) == block.size() && f.flush()) {
+        }
+    }
+    LogLines log;
+    LogLines::lines.clear();
+    prefs.setString(QStringLiteral("lastStation"), QStringLiteral("sro"));
+    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(entriesOf(QFileInfo(file).path()), QStringList{QStringLiteral("preferences.json")});
+    EXPECT_EQ(prefs.string(QStringLiteral("lastStation")), QStringLiteral("sro"));
+    ASSERT_EQ(LogLines::lines.size(), 1) << LogLines::lines.join(u'\n').toStdString();
+    EXPECT_TRUE(LogLines::lines[0].contains(QLatin1String("No space left on device"))) << LogLines::lines[0].toStdString();
+
+    ASSERT_TRUE(QFile::remove(filler));
+    prefs.setBoolean(QStringLiteral("notifySongs"), true);
+    JsonPreferences reopened(file);
+    EXPECT_EQ(reopened.string(QStringLiteral("lastStation")), QStringLiteral("sro"));
+    EXPECT_EQ(reopened.boolean(QStringLiteral("notifySongs")), true);
+}
+
+TEST_F(JsonPreferencesTest, AFileThatCannotBeReadIsNeverWrittenOver)
+{
+    struct Case {
+        const char* name;
+        bool unreadableMode; // mode 000 (a user who is not root cannot open it)
+        int readError;       // else this error from read()
+    };
+    const Case cases[] = {{"I/O error", false, EIO}, {"no descriptors left", false, EMFILE}, {"mode 000", true, 0}};
+    for (const Case& c : cases) {
+        if (c.unreadableMode && ::geteuid() == 0)
+            continue; // root opens it anyway
+        QTemporaryDir fresh;
+        const QString file = writeFile(fresh.filePath(QStringLiteral("preferences.json")), R"({"lastStation": "jazz"})");
+        if (c.unreadableMode) {
+            ASSERT_TRUE(QFile::setPermissions(file, {}));
+        }
+        PreferencesFileCalls calls;
+        if (c.readError)
+            calls.read = [&c](int, void*, size_t) -> ssize_t {
+                errno = c.readError;
+                return -1;
+            };
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+        LogLines log;
+        LogLines::lines.clear();
+        {
+            JsonPreferences prefs(file, calls);
+            EXPECT_FALSE(prefs.contains(QStringLiteral("lastStation"))) << c.name;
+            prefs.setString(QStringLiteral("lastStation"), QStringLiteral("sro"));
+            EXPECT_EQ(prefs.string(QStringLiteral("lastStation")), QStringLiteral("sro")) << c.name;
+        }
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+        EXPECT_EQ(fileBytes(file), R"({"lastStation": "jazz"})") << c.name;
+        EXPECT_EQ(entriesOf(fresh.path()), QStringList{QStringLiteral("preferences.json")}) << c.name;
         ASSERT_EQ(LogLines::lines.size(), 1) << c.name << ": " << LogLines::lines.join(u'\n').toStdString();
         EXPECT_TRUE(LogLines::lines[0].contains(file)) << LogLines::lines[0].toStdString();
     }

@@ -102,14 +102,14 @@ TEST(Translations, LookupsFollowTheChosenLanguage)
     Strings::setLanguage(QStringLiteral("de"));
     EXPECT_EQ(Strings::language(), QStringLiteral("en"));
     EXPECT_EQ(qtTrId("stop"), sk.source.value(QStringLiteral("stop")));
-    // An id without a text shows the id, or the default that it carries.
+    // An id without a text shows the id.
     EXPECT_EQ(qtTrId("no.such.id"), QStringLiteral("no.such.id"));
-    EXPECT_EQ(Strings::text(QStringLiteral("no.such.id"), QStringLiteral("Default")), QStringLiteral("Default"));
+    EXPECT_EQ(Strings::text(QStringLiteral("no.such.id")), QStringLiteral("no.such.id"));
     Strings::setLanguage(QString());
 }
 
 // The languages as the user gives them: LANGUAGE (a priority list) and the
-// locale, for the program (velmora now) and for the control.
+// locale, for the program (its help, velmora now) and for the control.
 TEST(Translations, TheUsersLanguageIsPickedByTheProgramAndTheControl)
 {
     const Catalogue sk = readCatalogue(QStringLiteral("sk"));
@@ -125,6 +125,7 @@ TEST(Translations, TheUsersLanguageIsPickedByTheProgramAndTheControl)
         {"de:cs:en", "C.UTF-8", &cs},
         {"de", "C.UTF-8", nullptr},
         {"", "sk_SK.UTF-8", &sk},
+        {"", "cs_CZ.UTF-8", &cs},
         {"", "C.UTF-8", nullptr},
     };
     for (const auto& c : cases) {
@@ -144,6 +145,9 @@ TEST(Translations, TheUsersLanguageIsPickedByTheProgramAndTheControl)
         EXPECT_TRUE(control.outLines().contains(QStringLiteral("name: ") + text("intent.toggle"))) << control.out.toStdString();
         EXPECT_TRUE(control.outLines().contains(QStringLiteral("description: ") + text("control.description")))
             << control.out.toStdString();
+
+        const test::CommandRun help = test::velmora({QStringLiteral("--help")}, env);
+        EXPECT_EQ(help.outLines().value(0), text("cli.help.usage"));
 
         const test::CommandRun now = test::velmora({QStringLiteral("now"), unknown}, env);
         EXPECT_EQ(now.exitCode, 2);

@@ -71,7 +71,7 @@ TEST_F(AppWiringTest, CombosBecomeTheHiddenRowsKeyEquivalentsAtOnce)
     EXPECT_EQ(app->menubar().stopItem().keyEquivalent(), QStringLiteral("p"));
     EXPECT_EQ(app->menubar().stopItem().keyEquivalentModifierMask(), ctrlAltP.modifiers);
     // Shown on the row as the Keyboard Shortcuts window shows it.
-    EXPECT_EQ(app->menubar().stopItem().keyEquivalentDisplay(), QStringLiteral("⌃⌥P"));
+    EXPECT_EQ(app->menubar().stopItem().keyEquivalentDisplay(), QStringLiteral("Ctrl+Alt+P"));
     EXPECT_TRUE(app->menubar().closeItem().keyEquivalent().isEmpty());
 
     app->showShortcuts();
@@ -81,7 +81,7 @@ TEST_F(AppWiringTest, CombosBecomeTheHiddenRowsKeyEquivalentsAtOnce)
     window->recorder(HotKeyAction::showMenu).acceptCombo(superF5);
     EXPECT_EQ(app->menubar().closeItem().keyEquivalent(), QStringLiteral("F5"));
     EXPECT_EQ(app->menubar().closeItem().keyEquivalentModifierMask(), modifier::command);
-    EXPECT_EQ(app->menubar().closeItem().keyEquivalentDisplay(), QStringLiteral("⌘F5"));
+    EXPECT_EQ(app->menubar().closeItem().keyEquivalentDisplay(), QStringLiteral("Super+F5"));
 
     window->recorder(HotKeyAction::showMenu).startRecording();
     window->recorder(HotKeyAction::showMenu).recordKeyEvent({keycode::deleteKey, 0, QStringLiteral("\b")});

@@ -2,6 +2,8 @@
 // preference store: loading, setCombo, suspension, the dispatch of presses.
 #include "shortcuts/HotKeyCenter.h"
 
+#include "platform/Strings.h"
+
 #include "support/FakeHotKeys.h"
 #include "support/FakePreferences.h"
 
@@ -57,6 +59,8 @@ TEST(KeyComboTest, EqualityIgnoresCharacters)
     EXPECT_FALSE((KeyCombo{35, modifier::command, {}}) == (KeyCombo{31, modifier::command, {}}));
 }
 
+// The desktop's notation: modifiers in the order Ctrl, Alt, Shift, Super
+// whatever their bits, then the key's name; Qt's key names.
 TEST(KeyComboTest, DisplayString)
 {
     const quint64 all = modifier::shift | modifier::control | modifier::option | modifier::command;
@@ -64,18 +68,45 @@ TEST(KeyComboTest, DisplayString)
         KeyCombo combo;
         const char* expected;
     } cases[] = {
-        {{36, all, QStringLiteral("\r")}, "⌃⌥⇧⌘↩"},
-        {ctrlOptCmdP, "⌃⌥⌘P"},
-        {cmdSpace, "⌘Space"},
-        {shiftF5, "⇧F5"},
+        {{36, all, QStringLiteral("\r")}, "Ctrl+Alt+Shift+Super+Return"},
+        {ctrlOptCmdP, "Ctrl+Alt+Super+P"},
+        {cmdSpace, "Super+Space"},
+        {shiftF5, "Shift+F5"},
         {{105, 0, QStringLiteral("XF86Tools")}, "F13"},
         {{90, 0, {}}, "F20"},
-        {{51, modifier::command, QStringLiteral("\b")}, "⌘⌫"},
-        {{117, modifier::option, {}}, "⌥⌦"},
-        {{41, modifier::control, QStringLiteral("ö")}, "⌃Ö"},
+        {{51, modifier::command, QStringLiteral("\b")}, "Super+Backspace"},
+        {{117, modifier::option, {}}, "Alt+Del"},
+        {{53, modifier::shift | modifier::control, {}}, "Ctrl+Shift+Esc"},
+        {{123, modifier::control, {}}, "Ctrl+Left"},
+        {{121, modifier::option, {}}, "Alt+PgDown"},
+        {{41, modifier::control, QStringLiteral("ö")}, "Ctrl+Ö"},
+        {{24, modifier::control, QStringLiteral("+")}, "Ctrl++"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.combo.displayString(), QString::fromUtf8(c.expected)) << c.expected;
+}
+
+// Key names in the user's language where Qt's own catalogue has them
+// (qt6-translations-l10n), Super from ours.
+TEST(KeyComboTest, DisplayStringInTheUsersLanguage)
+{
+    const struct {
+        const char* language;
+        KeyCombo combo;
+        const char* expected;
+    } cases[] = {
+        {"sk", cmdSpace, "Super+Medzerník"},
+        {"sk", {123, modifier::control | modifier::option, {}}, "Ctrl+Alt+Vľavo"},
+        {"cs", {48, modifier::shift | modifier::control, QStringLiteral("\t")}, "Ctrl+Shift+Tab"},
+        {"cs", {125, modifier::command, {}}, "Super+Dolů"},
+        {"cs", ctrlOptCmdP, "Ctrl+Alt+Super+P"},
+    };
+    for (const auto& c : cases) {
+        platform::Strings::setLanguage(QLatin1String(c.language));
+        EXPECT_EQ(c.combo.displayString(), QString::fromUtf8(c.expected)) << c.language << ' ' << c.expected;
+    }
+    platform::Strings::setLanguage(QString());
+    EXPECT_EQ(cmdSpace.displayString(), QStringLiteral("Super+Space"));
 }
 
 TEST(KeyComboTest, RegistrationMask)
@@ -176,8 +207,8 @@ TEST_F(HotKeyCenterTest, SetComboCases)
         HotKeyAction action;
         Combo requested;
         bool result;
-        Combo toggleAfter;       // togglePlayback starts with ⌃⌥⌘P
-        Combo showMenuAfter;     // showMenu starts with ⌘Space, unless `showMenuUnset`
+        Combo toggleAfter;       // togglePlayback starts with Ctrl+Alt+Super+P
+        Combo showMenuAfter;     // showMenu starts with Super+Space, unless `showMenuUnset`
         int changes;
         bool showMenuUnset = false;
     };

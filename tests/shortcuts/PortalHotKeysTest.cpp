@@ -23,6 +23,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -182,11 +183,20 @@ TEST_F(PortalShortcutsTest, BindsTheStoredCombosAtStartAndHoldsNoX11Grab)
     ASSERT_EQ(bind.shortcuts.size(), 2);
     EXPECT_EQ(bind.shortcuts[0].id, "togglePlayback");
     EXPECT_EQ(bind.shortcuts[0].properties.value("preferred_trigger").toString(), "CTRL+ALT+p");
-    EXPECT_EQ(bind.shortcuts[0].properties.value("description").toString(), "Start or stop the radio");
+    EXPECT_EQ(bind.shortcuts[0].properties.value("description").toString(), "Toggle radio stream");
     EXPECT_EQ(bind.shortcuts[1].id, "showMenu");
     EXPECT_EQ(bind.shortcuts[1].properties.value("preferred_trigger").toString(), "F5");
-    EXPECT_EQ(bind.shortcuts[1].properties.value("description").toString(), "Open the Velmora menu");
+    EXPECT_EQ(bind.shortcuts[1].properties.value("description").toString(), "Open Velmora");
     EXPECT_EQ(app->hotKeys().combos().size(), 2u);
+    // The session was created with the same shortcuts, under the program's own token.
+    ASSERT_EQ(desktop.sessionShortcuts().size(), 1u);
+    const auto created = desktop.sessionShortcuts().front();
+    ASSERT_EQ(created.size(), 2);
+    EXPECT_EQ(created[0].id, "togglePlayback");
+    EXPECT_EQ(created[0].properties.value("preferred_trigger").toString(), "CTRL+ALT+p");
+    EXPECT_EQ(created[1].id, "showMenu");
+    EXPECT_EQ(created[1].properties.value("description").toString(), "Open Velmora");
+    EXPECT_TRUE(keys->sessionHandle().endsWith("/app_velmora_Velmora")) << keys->sessionHandle().toStdString();
 
     // Nothing of ours holds the keys on the X server: another client can grab them.
     XcbHotKeys other;
@@ -229,12 +239,23 @@ TEST_F(PortalShortcutsTest, ActivatedTogglesTheRadioAndOpensTheMenu)
     EXPECT_FALSE(playing());
     EXPECT_EQ(statusBar.last->clicks, 1);
 
-    // While the menu is open the presses are ignored, and the shortcuts stay bound.
-    app->menubar().menuWillOpen();
+    // While the menu is open a press does what the combo does in the menu on
+    // X11: the Stop row's action, after the menu has closed. The shortcuts stay bound.
     desktop.press(QStringLiteral("togglePlayback"));
-    test::spin(300);
+    ASSERT_TRUE(test::waitUntil([&] { return playing(); }));
+    platform::Menu& menu = app->menubar().menu();
+    menu.willOpen();
+    ASSERT_TRUE(app->hotKeys().isSuspended());
+    desktop.press(QStringLiteral("togglePlayback"));
+    ASSERT_TRUE(test::waitUntil([&] { return !menu.isOpen(); }));
     EXPECT_FALSE(playing());
-    app->menubar().menuDidClose();
+    EXPECT_FALSE(app->hotKeys().isSuspended());
+    // The open-menu shortcut closes it, and only that.
+    menu.willOpen();
+    desktop.press(QStringLiteral("showMenu"));
+    ASSERT_TRUE(test::waitUntil([&] { return !menu.isOpen(); }));
+    EXPECT_FALSE(playing());
+    EXPECT_EQ(statusBar.last->clicks, 1);
     EXPECT_EQ(desktop.binds().size(), 1u);
     desktop.press(QStringLiteral("togglePlayback"));
     EXPECT_TRUE(test::waitUntil([&] { return playing(); }));
@@ -259,9 +280,11 @@ TEST_F(PortalShortcutsTest, ReRecordingBindsAgainAndClearingUnbinds)
     ASSERT_TRUE(record(HotKeyAction::showMenu, superF5));
     ASSERT_TRUE(waitForBinds(2));
     EXPECT_EQ(lastBind(), (QHash<QString, QString>{{"togglePlayback", "CTRL+ALT+p"}, {"showMenu", "LOGO+F5"}}));
-    // The set was bound anew in a new session; the old one is closed.
-    EXPECT_NE(keys->sessionHandle(), first);
-    EXPECT_TRUE(test::waitUntil([&] { return desktop.openSessions() == QStringList{keys->sessionHandle()}; }));
+    // The set was bound anew in a new session under the same token; the old one is closed.
+    EXPECT_EQ(keys->sessionHandle(), first);
+    EXPECT_EQ(desktop.sessionsCreated(), 2);
+    EXPECT_EQ(desktop.sessionsClosed(), 1);
+    EXPECT_EQ(desktop.openSessions(), QStringList{first});
 
     ASSERT_TRUE(record(HotKeyAction::togglePlayback, shiftCtrlSpace));
     ASSERT_TRUE(waitForBinds(3));
@@ -283,7 +306,7 @@ TEST_F(PortalShortcutsTest, ReRecordingBindsAgainAndClearingUnbinds)
     EXPECT_EQ(alert.beeps, 0);
 }
 
-TEST_F(PortalShortcutsTest, ARefusalBeepsAndKeepsThePreviousCombo)
+TEST_F(PortalShortcutsTest, ARefusalBeepsAndLeavesWhatTheDesktopHadAcceptedWorking)
 {
     store(HotKeyAction::togglePlayback, ctrlAltP);
     start();
@@ -296,37 +319,122 @@ TEST_F(PortalShortcutsTest, ARefusalBeepsAndKeepsThePreviousCombo)
     EXPECT_EQ(app->hotKeys().combo(HotKeyAction::togglePlayback), ctrlAltP);
     EXPECT_EQ(stored(HotKeyAction::togglePlayback), QJsonValue(HotKeyCenter::dictionaryFromCombo(ctrlAltP)));
     EXPECT_EQ(toggle.combo, ctrlAltP);
-    EXPECT_EQ(toggle.title(), "⌃⌥P");
-    // The previous combo is bound again and works.
-    ASSERT_TRUE(waitForBinds(3));
-    EXPECT_EQ(lastBind(), (QHash<QString, QString>{{"togglePlayback", "CTRL+ALT+p"}}));
+    EXPECT_EQ(toggle.title(), "Ctrl+Alt+P");
     EXPECT_EQ(app->menubar().stopItem().keyEquivalent(), QStringLiteral("p"));
+    // The previous combo is in a session again, which the desktop still knows:
+    // not bound anew, and it works.
+    ASSERT_TRUE(test::waitUntil([&] { return !keys->isBinding() && !keys->sessionHandle().isEmpty(); }));
+    EXPECT_EQ(desktop.binds().size(), 2u);
     desktop.press(QStringLiteral("togglePlayback"));
     EXPECT_TRUE(test::waitUntil([&] { return playing(); }));
 
-    // A refused first shortcut leaves the action without one, silently stored.
+    // A refused second shortcut: that action is left without one, and the
+    // first one still toggles.
     desktop.refuseBinds(1);
     ASSERT_TRUE(record(HotKeyAction::showMenu, f5));
     ASSERT_TRUE(test::waitUntil([&] { return alert.beeps == 2; }));
     EXPECT_FALSE(app->hotKeys().combo(HotKeyAction::showMenu));
     EXPECT_FALSE(stored(HotKeyAction::showMenu));
     EXPECT_EQ(recorder(HotKeyAction::showMenu).title(), "Record shortcut");
+    ASSERT_TRUE(test::waitUntil([&] { return !keys->isBinding() && !keys->sessionHandle().isEmpty(); }));
+    desktop.press(QStringLiteral("togglePlayback"));
+    EXPECT_TRUE(test::waitUntil([&] { return !playing(); }));
+    EXPECT_EQ(app->hotKeys().combo(HotKeyAction::togglePlayback), ctrlAltP);
 }
 
-TEST_F(PortalShortcutsTest, AStoredComboTheDesktopRefusesAtStartIsOffForThisRunAndKept)
+TEST_F(PortalShortcutsTest, WhereTheDesktopForgetsClosedSessionsTheAcceptedSetIsBoundAgainAfterARefusal)
+{
+    desktop.forgetShortcuts();
+    store(HotKeyAction::togglePlayback, ctrlAltP);
+    start();
+    ASSERT_TRUE(waitForBinds(1));
+    desktop.refuseBinds(1);
+    ASSERT_TRUE(record(HotKeyAction::showMenu, f5));
+    ASSERT_TRUE(test::waitUntil([&] { return alert.beeps == 1; }));
+    ASSERT_TRUE(waitForBinds(3));
+    EXPECT_EQ(lastBind(), (QHash<QString, QString>{{"togglePlayback", "CTRL+ALT+p"}}));
+    desktop.press(QStringLiteral("togglePlayback"));
+    EXPECT_TRUE(test::waitUntil([&] { return playing(); }));
+}
+
+TEST_F(PortalShortcutsTest, ASecondStartFindsTheShortcutsKnownAndBindsNothing)
+{
+    store(HotKeyAction::togglePlayback, ctrlAltP);
+    store(HotKeyAction::showMenu, f5);
+    start();
+    ASSERT_TRUE(waitForBinds(1));
+    const QString first = keys->sessionHandle();
+
+    // The program quits and starts again: same token, same session path.
+    app.reset();
+    HotKeys::install(nullptr);
+    keys.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.openSessions().isEmpty(); }));
+    keys = std::make_unique<PortalHotKeys>(desktop.clientBus(), std::make_unique<XcbHotKeys>());
+    HotKeys::install(keys.get());
+    start();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.lists() == 2 && !keys->isBinding(); }));
+    EXPECT_EQ(keys->sessionHandle(), first);
+    test::spin(200);
+    EXPECT_EQ(desktop.binds().size(), 1u);
+    EXPECT_EQ(app->hotKeys().combos().size(), 2u);
+    desktop.press(QStringLiteral("togglePlayback"));
+    EXPECT_TRUE(test::waitUntil([&] { return playing(); }));
+
+    // A change the user makes is bound.
+    ASSERT_TRUE(record(HotKeyAction::showMenu, superF5));
+    ASSERT_TRUE(waitForBinds(2));
+    EXPECT_EQ(lastBind(), (QHash<QString, QString>{{"togglePlayback", "CTRL+ALT+p"}, {"showMenu", "LOGO+F5"}}));
+}
+
+TEST_F(PortalShortcutsTest, AnAnswerThatLeavesAShortcutOutRefusesThatOne)
+{
+    store(HotKeyAction::togglePlayback, ctrlAltP);
+    store(HotKeyAction::showMenu, f5);
+    desktop.leaveOut(QStringLiteral("showMenu"));
+    LogCapture log;
+    start();
+    ASSERT_TRUE(waitForBinds(1));
+    EXPECT_EQ(keys->mode(), PortalHotKeys::Mode::portal);
+    EXPECT_EQ(app->hotKeys().combo(HotKeyAction::togglePlayback), ctrlAltP);
+    EXPECT_FALSE(app->hotKeys().combo(HotKeyAction::showMenu));
+    EXPECT_TRUE(app->menubar().closeItem().keyEquivalent().isEmpty());
+    // Off for this run, tried again at the next start.
+    EXPECT_TRUE(stored(HotKeyAction::showMenu));
+    EXPECT_EQ(LogCapture::count(QStringLiteral("did not take the global shortcut showMenu")), 1)
+        << LogCapture::lines.join('\n').toStdString();
+    EXPECT_EQ(alert.beeps, 0);
+}
+
+bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+TEST_F(PortalShortcutsTest, ARefusalAtStartGivesTheX11Grabs)
 {
     store(HotKeyAction::togglePlayback, ctrlAltP);
     desktop.refuseBinds(1);
+    LogCapture log;
     start();
+    ASSERT_TRUE(test::waitUntil([&] { return keys->mode() == PortalHotKeys::Mode::grabs; }));
+    EXPECT_EQ(desktop.binds().size(), 1u);
+    EXPECT_EQ(app->hotKeys().combo(HotKeyAction::togglePlayback), ctrlAltP);
     EXPECT_EQ(app->menubar().stopItem().keyEquivalent(), QStringLiteral("p"));
-    ASSERT_TRUE(waitForBinds(1));
-    // The menu learns of it like of any change.
-    EXPECT_FALSE(app->hotKeys().combo(HotKeyAction::togglePlayback));
-    EXPECT_TRUE(app->menubar().stopItem().keyEquivalent().isEmpty());
-    EXPECT_EQ(stored(HotKeyAction::togglePlayback), QJsonValue(HotKeyCenter::dictionaryFromCombo(ctrlAltP)));
+    EXPECT_EQ(LogCapture::count(QStringLiteral("X11 key grabs")), 1) << LogCapture::lines.join('\n').toStdString();
+    EXPECT_EQ(LogCapture::count(QStringLiteral("response 1")), 1);
     EXPECT_EQ(alert.beeps, 0);
-    test::spin(200);
-    EXPECT_EQ(desktop.binds().size(), 1u); // not asked again before the next start
+
+    // Ours on the X server: another client cannot have it, and the key toggles.
+    XcbHotKeys other;
+    EXPECT_FALSE(other.registerHotKey(35, HotKeyCenter::carbonModifiers(ctrlAltP.modifiers), {1, 1}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+p")}));
+    EXPECT_TRUE(test::waitUntil([&] { return playing(); }));
+    // Grabs are dropped while the menu is open, so that it gets the keys.
+    app->menubar().menu().willOpen();
+    EXPECT_TRUE(other.registerHotKey(35, HotKeyCenter::carbonModifiers(ctrlAltP.modifiers), {1, 1}));
 }
 
 TEST_F(PortalShortcutsTest, TheWindowShowsTheDesktopsOwnTrigger)
@@ -340,6 +448,9 @@ TEST_F(PortalShortcutsTest, TheWindowShowsTheDesktopsOwnTrigger)
     ASSERT_TRUE(test::waitUntil([&] { return !app->hotKeys().desktopTrigger(HotKeyAction::togglePlayback).isEmpty(); }));
     EXPECT_EQ(recorder(HotKeyAction::togglePlayback).title(), "Ctrl+Shift+R");
     EXPECT_EQ(recorder(HotKeyAction::showMenu).title(), "F5");
+    // The menu shows the same text at its row.
+    EXPECT_EQ(app->menubar().stopItem().keyEquivalentDisplay(), "Ctrl+Shift+R");
+    EXPECT_EQ(app->menubar().closeItem().keyEquivalentDisplay(), f5.displayString());
     // The stored combo stays what the user recorded.
     EXPECT_EQ(app->hotKeys().combo(HotKeyAction::togglePlayback), ctrlAltP);
     EXPECT_EQ(stored(HotKeyAction::togglePlayback), QJsonValue(HotKeyCenter::dictionaryFromCombo(ctrlAltP)));
@@ -348,28 +459,28 @@ TEST_F(PortalShortcutsTest, TheWindowShowsTheDesktopsOwnTrigger)
     desktop.changeShortcut(QStringLiteral("showMenu"), QStringLiteral("Super+\x01M"));
     ASSERT_TRUE(test::waitUntil([&] { return recorder(HotKeyAction::showMenu).title() == "Super+M"; }));
     desktop.changeShortcut(QStringLiteral("togglePlayback"), QStringLiteral("Ctrl+Alt+P"));
-    ASSERT_TRUE(test::waitUntil([&] { return recorder(HotKeyAction::togglePlayback).title() == "⌃⌥P"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return recorder(HotKeyAction::togglePlayback).title() == "Ctrl+Alt+P"; }));
+    EXPECT_EQ(app->menubar().stopItem().keyEquivalentDisplay(), ctrlAltP.displayString());
     EXPECT_EQ(app->hotKeys().combo(HotKeyAction::showMenu), f5);
 }
 
-TEST_F(PortalShortcutsTest, WhenThePortalGoesTheHotKeysAreOff)
+TEST_F(PortalShortcutsTest, WhenThePortalComesBackTheShortcutsAreBoundAgain)
 {
     store(HotKeyAction::togglePlayback, ctrlAltP);
     start();
     ASSERT_TRUE(waitForBinds(1));
     LogCapture log;
     desktop.stopFrontend();
-    ASSERT_TRUE(test::waitUntil([&] { return keys->isOff(); }));
-    test::spin(200);
-    EXPECT_EQ(LogCapture::count(QStringLiteral("Global shortcuts are off")), 1) << LogCapture::lines.join('\n').toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return LogCapture::count(QStringLiteral("has left the session bus")) == 1; }));
+    EXPECT_TRUE(keys->sessionHandle().isEmpty());
 
-    // A new combo cannot be had.
-    ShortcutRecorder& open = recorder(HotKeyAction::showMenu);
-    open.startRecording();
-    open.recordKeyEvent({f5.keyCode, 0, f5.characters});
-    EXPECT_TRUE(open.isRecording());
-    EXPECT_EQ(alert.beeps, 1);
-    open.resignFirstResponder();
+    ASSERT_TRUE(desktop.startFrontend()) << desktop.error().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.sessionsCreated() == 2 && !keys->isBinding(); }));
+    EXPECT_FALSE(keys->sessionHandle().isEmpty());
+    EXPECT_EQ(desktop.binds().size(), 1u); // the desktop still knew it
+    desktop.press(QStringLiteral("togglePlayback"));
+    EXPECT_TRUE(test::waitUntil([&] { return playing(); }));
+    EXPECT_EQ(app->hotKeys().combo(HotKeyAction::togglePlayback), ctrlAltP);
 }
 
 // A portal frontend as another version may answer: the session handle as an
@@ -389,7 +500,8 @@ public:
             bus.send(message.createReply());
             return true;
         }
-        if (member != QLatin1String("CreateSession") && member != QLatin1String("BindShortcuts"))
+        if (member != QLatin1String("CreateSession") && member != QLatin1String("BindShortcuts") &&
+            member != QLatin1String("ListShortcuts"))
             return false;
         const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().constLast().value<QDBusArgument>());
         const QString sender = message.service().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
@@ -400,8 +512,11 @@ public:
             session = QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
                           .arg(sender, options.value(QStringLiteral("session_handle_token")).toString());
             results.insert(QStringLiteral("session_handle"), QVariant::fromValue(QDBusObjectPath(session)));
-        } else {
+        } else if (member == QLatin1String("BindShortcuts")) {
             bound = platform::linux_::portalShortcutsFrom(message.arguments().value(1));
+            results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(bound));
+        } else {
+            results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(platform::linux_::PortalShortcutList()));
         }
         QDBusMessage response = QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"),
                                                            QStringLiteral("Response"));
@@ -516,9 +631,13 @@ TEST(HotKeyBackendTest, ThePortalIsAskedOnlyWhereItIsWanted)
         session.preference = QString::fromUtf8(c.preference);
         session.bus = connection;
         const std::unique_ptr<HotKeys> keys = platform::linux_::makeHotKeys(session);
-        const bool isPortal = dynamic_cast<PortalHotKeys*>(keys.get()) != nullptr;
-        EXPECT_EQ(isPortal, c.portal) << c.wayland << " " << c.preference;
-        if (!c.portal) {
+        auto* portalKeys = dynamic_cast<PortalHotKeys*>(keys.get());
+        EXPECT_EQ(portalKeys != nullptr, c.portal) << c.wayland << " " << c.preference;
+        if (portalKeys) {
+            // Chosen without waiting for the portal's answer, which comes later.
+            EXPECT_EQ(portalKeys->mode(), PortalHotKeys::Mode::asking);
+            EXPECT_TRUE(test::waitUntil([&] { return portalKeys->mode() == PortalHotKeys::Mode::portal; }));
+        } else {
             EXPECT_TRUE(dynamic_cast<XcbHotKeys*>(keys.get()));
             EXPECT_EQ(portal.calls, 0) << c.wayland << " " << c.preference;
         }
@@ -538,13 +657,19 @@ TEST(HotKeyBackendTest, AWaylandSessionWithoutThePortalFallsBackToX11WithOneLine
     session.wayland = true;
     session.bus = bus.connection();
     const std::unique_ptr<HotKeys> keys = platform::linux_::makeHotKeys(session);
-    auto* x11 = dynamic_cast<XcbHotKeys*>(keys.get());
-    ASSERT_TRUE(x11);
+    auto* portalKeys = dynamic_cast<PortalHotKeys*>(keys.get());
+    ASSERT_TRUE(portalKeys);
+    // Registered while the portal is being asked, grabbed once it is known not to be there.
+    const auto ref = keys->registerHotKey(35, HotKeyCenter::carbonModifiers(ctrlAltP.modifiers), {1, 1});
+    EXPECT_TRUE(ref);
+    ASSERT_TRUE(test::waitUntil([&] { return portalKeys->mode() == PortalHotKeys::Mode::grabs; }));
     EXPECT_EQ(LogCapture::lines.size(), 1) << LogCapture::lines.join('\n').toStdString();
     EXPECT_EQ(LogCapture::count(QStringLiteral("only while an X11 window has the focus")), 1);
-    // The grabs work as on X11.
-    const auto ref = x11->registerHotKey(35, HotKeyCenter::carbonModifiers(ctrlAltP.modifiers), {1, 1});
-    EXPECT_TRUE(ref);
+    // The grab is real: another client cannot have the combo until it is let go.
+    XcbHotKeys other;
+    EXPECT_FALSE(other.registerHotKey(35, HotKeyCenter::carbonModifiers(ctrlAltP.modifiers), {1, 2}));
+    keys->unregisterHotKey(*ref);
+    EXPECT_TRUE(other.registerHotKey(35, HotKeyCenter::carbonModifiers(ctrlAltP.modifiers), {1, 2}));
 }
 
 } // namespace

@@ -63,17 +63,17 @@ TEST(ShortcutRecorderTest, KeyHandling)
         {"Shift+A", {0, shift, QStringLiteral("a")}, false, {}, 1, true, "Waiting for a key combo"},
         {"A alone", {0, 0, QStringLiteral("a")}, false, {}, 1, true, "Waiting for a key combo"},
         {"F5 alone", {96, 0, QStringLiteral("F5")}, true, KeyCombo{96, 0, {}}, 0, false, "F5"},
-        {"Shift+F5", {96, shift, QStringLiteral("F5")}, true, KeyCombo{96, shift, {}}, 0, false, "⇧F5"},
-        {"Command+Q", {12, command, QStringLiteral("q")}, true, KeyCombo{12, command, {}}, 0, false, "⌘Q"},
-        {"Escape", {53, 0, QStringLiteral("\x1b")}, false, {}, 0, false, "⌃⌥P"},
+        {"Shift+F5", {96, shift, QStringLiteral("F5")}, true, KeyCombo{96, shift, {}}, 0, false, "Shift+F5"},
+        {"Command+Q", {12, command, QStringLiteral("q")}, true, KeyCombo{12, command, {}}, 0, false, "Super+Q"},
+        {"Escape", {53, 0, QStringLiteral("\x1b")}, false, {}, 0, false, "Ctrl+Alt+P"},
         {"Delete clears", {51, 0, QStringLiteral("\b")}, true, std::nullopt, 0, false, "Record shortcut"},
         {"Forward Delete clears", {117, 0, QStringLiteral("\x7f")}, true, std::nullopt, 0, false, "Record shortcut"},
-        {"Command+Delete", {51, command, QStringLiteral("\b")}, true, KeyCombo{51, command, {}}, 0, false, "⌘⌫"},
-        {"Option+Escape", {53, option, QStringLiteral("\x1b")}, true, KeyCombo{53, option, {}}, 0, false, "⌥⎋"},
+        {"Command+Delete", {51, command, QStringLiteral("\b")}, true, KeyCombo{51, command, {}}, 0, false, "Super+Backspace"},
+        {"Option+Escape", {53, option, QStringLiteral("\x1b")}, true, KeyCombo{53, option, {}}, 0, false, "Alt+Esc"},
         {"Shift+Escape", {53, shift, QStringLiteral("\x1b")}, false, {}, 1, true, "Waiting for a key combo"},
         {"a key without characters", {-1, control, {}}, false, {}, 1, true, "Waiting for a key combo"},
         {"bits beyond the four modifiers", {35, command | 0x1 | 0x800000, QStringLiteral("p")}, true,
-         KeyCombo{35, command, {}}, 0, false, "⌘P"},
+         KeyCombo{35, command, {}}, 0, false, "Super+P"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,7 +109,7 @@ TEST(ShortcutRecorderTest, RefusedComboBeepsAndKeepsRecordingWithTheOldCombo)
     // Then Escape: back to the old combo, nothing more offered.
     r.recorder.recordKeyEvent({53, 0, QStringLiteral("\x1b")});
     EXPECT_EQ(r.offered.size(), 1u);
-    EXPECT_EQ(r.view.titles.back(), QStringLiteral("⌃⌥P"));
+    EXPECT_EQ(r.view.titles.back(), QStringLiteral("Ctrl+Alt+P"));
 }
 
 TEST(ShortcutRecorderTest, TitlesAndRecordingReports)
@@ -139,7 +139,7 @@ TEST(ShortcutRecorderTest, TitlesAndRecordingReports)
     recorder.combo = KeyCombo{49, command, QStringLiteral(" ")};
     EXPECT_EQ(view.titles.back(), QStringLiteral("Record shortcut"));
     recorder.updateTitle();
-    EXPECT_EQ(view.titles.back(), QStringLiteral("⌘Space"));
+    EXPECT_EQ(view.titles.back(), QStringLiteral("Super+Space"));
 }
 
 TEST(ShortcutRecorderTest, WithoutOnChangeEveryComboIsTaken)

@@ -5,20 +5,26 @@
 
 #include "support/AccessibilityBus.h"
 #include "support/EventLoop.h"
+#include "platform/Strings.h"
 #include "support/FakeAlertSound.h"
+#include "support/FakeHotKeys.h"
 #include "support/FakePreferences.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QJsonObject>
+#include <QLayout>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace velmora {
@@ -123,7 +129,8 @@ TEST_F(ShortcutsWindowTest, RecordsReplacesAndClearsWithTheKeyboard)
               QStringLiteral("Toggle radio stream"));
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("label.showMenu"))->text(), QStringLiteral("Open Velmora"));
     EXPECT_EQ(toggle->text(), QStringLiteral("Record shortcut"));
-    EXPECT_EQ(toggle->width(), 170);
+    EXPECT_GE(toggle->width(), 170);
+    EXPECT_EQ(open->width(), toggle->width());
 
     click(toggle);
     EXPECT_EQ(toggle->text(), QStringLiteral("Waiting for a key combo"));
@@ -162,7 +169,7 @@ TEST_F(ShortcutsWindowTest, RecordsReplacesAndClearsWithTheKeyboard)
     click(toggle);
     type(QStringLiteral("super+BackSpace"));
     EXPECT_FALSE(recording());
-    EXPECT_EQ(toggle->text(), QStringLiteral("⌘⌫"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Super+Backspace"));
     ASSERT_TRUE(center->combo(HotKeyAction::togglePlayback));
     EXPECT_EQ(center->combo(HotKeyAction::togglePlayback)->keyCode, 51);
     EXPECT_EQ(center->combo(HotKeyAction::togglePlayback)->modifiers, modifier::command);
@@ -176,7 +183,7 @@ TEST_F(ShortcutsWindowTest, TheOtherActionsComboIsRefused)
 {
     click(toggle);
     type(QStringLiteral("ctrl+alt+p"));
-    ASSERT_EQ(toggle->text(), QStringLiteral("⌃⌥P"));
+    ASSERT_EQ(toggle->text(), QStringLiteral("Ctrl+Alt+P"));
 
     click(open);
     // The combo is now a global hot key: the press reaches the interceptor,
@@ -189,7 +196,7 @@ TEST_F(ShortcutsWindowTest, TheOtherActionsComboIsRefused)
     EXPECT_TRUE(pressed.empty());
 
     type(QStringLiteral("ctrl+alt+o"));
-    EXPECT_EQ(open->text(), QStringLiteral("⌃⌥O"));
+    EXPECT_EQ(open->text(), QStringLiteral("Ctrl+Alt+O"));
     saveScreenshot(QStringLiteral("shortcuts-window-both.png"));
 }
 
@@ -202,7 +209,7 @@ TEST_F(ShortcutsWindowTest, PressingTheRecordersOwnHotKeyEndsRecordingWithoutTog
     click(toggle);
     type(QStringLiteral("ctrl+alt+p"));
     EXPECT_FALSE(recording());
-    EXPECT_EQ(toggle->text(), QStringLiteral("⌃⌥P"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Ctrl+Alt+P"));
     EXPECT_TRUE(pressed.empty());
     EXPECT_EQ(alert.beeps, 0);
 
@@ -258,7 +265,7 @@ TEST_F(ShortcutsWindowTest, WindowShortcutsDoNotFireWhileRecording)
     click(toggle);
     type(QStringLiteral("ctrl+q"));
     EXPECT_EQ(fired, 1);
-    EXPECT_EQ(toggle->text(), QStringLiteral("⌃Q"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Ctrl+Q"));
 
     // Now a global shortcut: it goes to the hot key, not to the window.
     type(QStringLiteral("ctrl+q"));
@@ -299,9 +306,80 @@ TEST_F(ShortcutsWindowTest, ButtonsAreReadOverAtSpi)
 
     click(toggle);
     type(QStringLiteral("ctrl+alt+p"));
-    ASSERT_EQ(toggle->text(), QStringLiteral("⌃⌥P"));
+    ASSERT_EQ(toggle->text(), QStringLiteral("Ctrl+Alt+P"));
     button = buttonNamed(QStringLiteral("Toggle radio stream"));
-    EXPECT_EQ(button.value(QLatin1String("description")).toString(), QStringLiteral("⌃⌥P"));
+    EXPECT_EQ(button.value(QLatin1String("description")).toString(), QStringLiteral("Ctrl+Alt+P"));
+}
+
+// In every language each recorder shows its whole title in every state: the
+// buttons (all as wide as the widest) and the window grow to fit.
+TEST(ShortcutsWindowLanguages, EveryRecorderTitleFitsItsButton)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        GTEST_SKIP() << "needs an X display";
+    test::FakePreferences prefs;
+    test::FakeAlertSound alert;
+    const KeyCombo longest{111, modifier::all, QStringLiteral("F12")};
+    for (const char* language : {"en", "sk", "cs"}) {
+        platform::Strings::setLanguage(QString::fromLatin1(language));
+        prefs.values = QJsonObject(); // no combos yet
+        test::FakeHotKeys keys;
+        HotKeyCenter center;
+        center.loadAndRegister();
+        ShortcutsWindowController controller(center);
+        controller.showWindow();
+        QWidget* window = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("shortcutsWindow") && widget->isVisible())
+                window = widget;
+        }
+        ASSERT_TRUE(window) << language;
+        ASSERT_TRUE(test::waitUntil([&] { return window->windowHandle()->isExposed(); }));
+
+        auto fits = [&](HotKeyAction action, const char* state) {
+            window->layout()->activate();
+            auto* button = window->findChild<QPushButton*>(QStringLiteral("recorder.") + rawValue(action));
+            ASSERT_TRUE(button);
+            const QString title = controller.recorder(action).title();
+            // What the style leaves the label, against what the text needs.
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect label = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(title), label.width())
+                << language << ", " << state << ": \"" << title.toStdString() << "\" in " << button->width();
+            EXPECT_TRUE(window->rect().contains(button->geometry())) << language << ", " << state;
+            for (HotKeyAction other : allHotKeyActions)
+                EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("recorder.") + rawValue(other))->width(),
+                          button->width())
+                    << language << ", " << state;
+        };
+        for (HotKeyAction action : allHotKeyActions) {
+            ShortcutRecorder& recorder = controller.recorder(action);
+            fits(action, "empty");
+            recorder.startRecording();
+            fits(action, "recording");
+            if (action == HotKeyAction::togglePlayback && !std::strcmp(language, "sk")) {
+                const QString dir = QStringLiteral(VELMORA_BINARY_DIR "/artifacts");
+                QDir().mkpath(dir);
+                test::spin(100); // the new title painted
+                EXPECT_TRUE(window->screen()->grabWindow(window->winId())
+                                .save(dir + QStringLiteral("/shortcuts-window-sk-recording.png")));
+            }
+            recorder.acceptCombo(action == HotKeyAction::togglePlayback
+                                     ? longest
+                                     : KeyCombo{96, modifier::control | modifier::shift, QStringLiteral("F5")});
+            fits(action, "with a combo");
+            // The desktop's own text for the trigger, as long as it may be.
+            recorder.desktopTrigger = QString(64, QLatin1Char('W'));
+            recorder.updateTitle();
+            fits(action, "with the desktop's trigger");
+            recorder.desktopTrigger.clear();
+            recorder.updateTitle();
+        }
+        EXPECT_EQ(alert.beeps, 0) << language;
+    }
+    platform::Strings::setLanguage({});
 }
 
 } // namespace

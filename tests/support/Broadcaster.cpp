@@ -22,11 +22,15 @@ QString Broadcaster::mediaPath(const QString& name)
     return QStringLiteral(VELMORA_BINARY_DIR "/tools/broadcaster/media/") + name;
 }
 
-Broadcaster::Broadcaster(const QJsonObject& config) : m_process(std::make_unique<QProcess>())
+Broadcaster::Broadcaster(const QJsonObject& config, const std::optional<Tls>& tls)
+    : m_process(std::make_unique<QProcess>())
 {
     m_process->setProgram(executable());
-    m_process->setArguments({QStringLiteral("--config"), QStringLiteral("-"), QStringLiteral("--quiet"),
-                              QStringLiteral("--exit-with-parent")});
+    QStringList arguments{QStringLiteral("--config"), QStringLiteral("-"), QStringLiteral("--quiet"),
+                          QStringLiteral("--exit-with-parent")};
+    if (tls)
+        arguments << QStringLiteral("--tls-cert") << tls->certificateFile << QStringLiteral("--tls-key") << tls->keyFile;
+    m_process->setArguments(arguments);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->setReadChannel(QProcess::StandardOutput);
     m_process->start();
@@ -37,15 +41,20 @@ Broadcaster::Broadcaster(const QJsonObject& config) : m_process(std::make_unique
     m_process->write(QJsonDocument(config).toJson(QJsonDocument::Compact));
     m_process->closeWriteChannel();
     QDeadlineTimer deadline(startTimeoutMs);
-    while (!m_process->canReadLine()) {
-        if (deadline.hasExpired() || !m_process->waitForReadyRead(int(deadline.remainingTime()))) {
-            m_process->waitForFinished(1000);
-            m_error = QStringLiteral("broadcaster did not start: %1")
-                          .arg(QString::fromUtf8(m_process->readAllStandardError()).trimmed());
-            return;
+    QByteArray line;
+    do {
+        while (!m_process->canReadLine()) {
+            if (deadline.hasExpired() || !m_process->waitForReadyRead(int(deadline.remainingTime()))) {
+                m_process->waitForFinished(1000);
+                m_error = QStringLiteral("broadcaster did not start: %1")
+                              .arg(QString::fromUtf8(m_process->readAllStandardError()).trimmed());
+                return;
+            }
         }
-    }
-    const QByteArray line = m_process->readLine().trimmed();
+        line = m_process->readLine().trimmed();
+        if (line.startsWith("LISTENING-TLS "))
+            m_tlsPort = quint16(line.mid(14).toUInt());
+    } while (line.startsWith("LISTENING-TLS "));
     if (!line.startsWith("LISTENING ")) {
         m_error = QStringLiteral("unexpected first line from the broadcaster: %1").arg(QString::fromUtf8(line));
         return;
@@ -67,6 +76,8 @@ Broadcaster::~Broadcaster()
 bool Broadcaster::isRunning() const { return m_port != 0 && m_process->state() == QProcess::Running; }
 
 QUrl Broadcaster::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+
+QUrl Broadcaster::tlsBaseUrl() const { return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_tlsPort)); }
 
 QUrl Broadcaster::url(const QString& path) const
 {

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace velmora::test {
 
@@ -25,7 +26,13 @@ namespace velmora::test {
 // caller's event loop) and return false, with errorText() set, when refused.
 class Broadcaster {
 public:
-    explicit Broadcaster(const QJsonObject& config = {});
+    // With `tls`, the same paths are also served over TLS on tlsPort() with
+    // that certificate chain and RSA key (PEM files).
+    struct Tls {
+        QString certificateFile;
+        QString keyFile;
+    };
+    explicit Broadcaster(const QJsonObject& config = {}, const std::optional<Tls>& tls = std::nullopt);
     ~Broadcaster();
     Broadcaster(const Broadcaster&) = delete;
     Broadcaster& operator=(const Broadcaster&) = delete;
@@ -35,6 +42,8 @@ public:
     quint16 port() const { return m_port; }
     QUrl baseUrl() const;                    // http://127.0.0.1:<port>
     QUrl url(const QString& path) const;     // path starts with "/"
+    quint16 tlsPort() const { return m_tlsPort; }
+    QUrl tlsBaseUrl() const;                 // https://127.0.0.1:<TLS port>
 
     // Replaces (or adds) what a path serves; changes take effect for new
     // connections, and titles also for running ones.
@@ -78,6 +87,7 @@ public:
 
 private:
     std::unique_ptr<QProcess> m_process;
+    quint16 m_tlsPort = 0;
     quint16 m_port = 0;
     QString m_error;
 };

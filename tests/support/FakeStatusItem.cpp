@@ -8,6 +8,15 @@ void FakeStatusItem::performClick()
     ++clicks;
 }
 
+void FakeStatusItem::setMenu(platform::Menu* m)
+{
+    if (menu)
+        QObject::disconnect(menu, &platform::Menu::trackingCancelled, nullptr, nullptr);
+    menu = m;
+    if (menu)
+        QObject::connect(menu, &platform::Menu::trackingCancelled, menu, [m] { m->didClose(); });
+}
+
 std::unique_ptr<platform::StatusItem> FakeStatusBar::statusItem()
 {
     auto item = std::make_unique<FakeStatusItem>();

@@ -7,7 +7,8 @@
 
 namespace velmora::test {
 
-// A status item that only records what it is told.
+// A status item that only records what it is told, and closes its menu when
+// the menu is to close (as the real renderer does).
 class FakeStatusItem final : public platform::StatusItem {
 public:
     bool hasButton() const override { return button; }
@@ -19,7 +20,7 @@ public:
         toolTip = text;
         ++toolTipWrites;
     }
-    void setMenu(platform::Menu* m) override { menu = m; }
+    void setMenu(platform::Menu* m) override;
     void setVisible(bool v) override { visible = v; }
     void performClick() override;
 

@@ -79,6 +79,8 @@ public:
         if (iface == QLatin1String("org.freedesktop.impl.portal.Session") && member == QLatin1String("Close")) {
             if (sessions.remove(message.path()))
                 ++closed;
+            if (!remembers)
+                remembered.remove(tokenOf(message.path()));
             return reply({});
         }
         if (iface == QLatin1String("org.freedesktop.impl.portal.Request") && member == QLatin1String("Close"))
@@ -88,8 +90,10 @@ public:
         if (member == QLatin1String("CreateSession") && args.size() == 4) {
             ++created;
             const QString session = pathOf(args.at(1));
-            sessions.insert(session);
+            sessions.insert(session, tokenOf(session));
             appIds.append(args.at(2).toString());
+            const QVariantMap options = qdbus_cast<QVariantMap>(args.at(3).value<QDBusArgument>());
+            createdWith.push_back(portalShortcutsFrom(options.value(QStringLiteral("shortcuts"))));
             return reply({0u, QVariantMap{{QStringLiteral("session_handle"), session}}});
         }
         if (member == QLatin1String("BindShortcuts") && args.size() == 5) {
@@ -101,25 +105,42 @@ public:
                     --refusals;
                 return reply({1u, QVariantMap()});
             }
-            PortalShortcutList result;
-            bound.clear();
+            QHash<QString, QString> triggers;
             for (const PortalShortcut& shortcut : asked) {
-                const QString preferred = shortcut.properties.value(QStringLiteral("preferred_trigger")).toString();
-                bound.insert(shortcut.id, preferred);
-                result.append({shortcut.id,
-                               {{QStringLiteral("description"), shortcut.properties.value(QStringLiteral("description"))},
-                                {QStringLiteral("trigger_description"), triggerTexts.value(shortcut.id, preferred)}}});
+                if (!leftOut.contains(shortcut.id))
+                    triggers.insert(shortcut.id, shortcut.properties.value(QStringLiteral("preferred_trigger")).toString());
             }
-            boundSession = session;
-            return reply({0u, QVariantMap{{QStringLiteral("shortcuts"), QVariant::fromValue(result)}}});
+            bound = triggers;
+            remembered[sessions.value(session)] = triggers;
+            return reply({0u, QVariantMap{{QStringLiteral("shortcuts"), QVariant::fromValue(listOf(triggers))}}});
         }
         if (member == QLatin1String("ListShortcuts") && args.size() == 2) {
-            PortalShortcutList result;
-            for (auto it = bound.cbegin(); it != bound.cend(); ++it)
-                result.append({it.key(), {{QStringLiteral("trigger_description"), it.value()}}});
-            return reply({0u, QVariantMap{{QStringLiteral("shortcuts"), QVariant::fromValue(result)}}});
+            ++lists;
+            const QHash<QString, QString> known =
+                remembers ? remembered.value(sessions.value(pathOf(args.at(1)))) : QHash<QString, QString>();
+            return reply({0u, QVariantMap{{QStringLiteral("shortcuts"), QVariant::fromValue(listOf(known))}}});
         }
         return false;
+    }
+
+    static QString tokenOf(const QString& session) { return session.mid(session.lastIndexOf(QLatin1Char('/')) + 1); }
+
+    PortalShortcutList listOf(const QHash<QString, QString>& triggers) const
+    {
+        PortalShortcutList list;
+        for (auto it = triggers.cbegin(); it != triggers.cend(); ++it)
+            list.append({it.key(), {{QStringLiteral("trigger_description"), triggerTexts.value(it.key(), it.value())}}});
+        return list;
+    }
+
+    // The open session that holds the shortcut `id`.
+    QString sessionHolding(const QString& id) const
+    {
+        for (auto it = sessions.cbegin(); it != sessions.cend(); ++it) {
+            if (remembered.value(it.value()).contains(id))
+                return it.key();
+        }
+        return {};
     }
 
     void emitSignal(const char* name, const QVariantList& args)
@@ -133,12 +154,17 @@ public:
     QDBusConnection connection;
     int created = 0;
     int closed = 0;
-    QSet<QString> sessions;
+    int lists = 0;
+    QHash<QString, QString> sessions; // open ones, path: token
     QStringList appIds;
     std::vector<Bind> binds;
+    std::vector<PortalShortcutList> createdWith;
     QHash<QString, QString> bound;
-    QString boundSession;
+    // What is bound, by session token: the desktop keeps it across sessions.
+    QHash<QString, QHash<QString, QString>> remembered;
+    bool remembers = true;
     QHash<QString, QString> triggerTexts;
+    QSet<QString> leftOut;
     int refusals = 0;
 };
 
@@ -173,6 +199,12 @@ PortalDesktop::PortalDesktop()
                      .toUtf8());
     portal.close();
 
+    m_running = startFrontend();
+}
+
+bool PortalDesktop::startFrontend()
+{
+    stopFrontend();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     env.insert(QStringLiteral("XDG_DESKTOP_PORTAL_DIR"), m_dir.path());
@@ -182,15 +214,16 @@ PortalDesktop::PortalDesktop()
     m_frontend.setProgram(QLatin1String(frontend));
     m_frontend.setArguments({QStringLiteral("--verbose")});
     m_frontend.start();
+    QDBusConnection bus = m_bus.connection();
     const bool owned = waitUntil([&] {
         return m_frontend.state() == QProcess::NotRunning ||
                bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop")).value();
     });
     if (!owned || m_frontend.state() == QProcess::NotRunning) {
         m_error = QStringLiteral("the frontend did not take org.freedesktop.portal.Desktop: ") + frontendLog();
-        return;
+        return false;
     }
-    m_running = true;
+    return true;
 }
 
 PortalDesktop::~PortalDesktop()
@@ -223,19 +256,27 @@ void PortalDesktop::stopFrontend()
 }
 
 int PortalDesktop::sessionsCreated() const { return m_backend ? m_backend->created : 0; }
+int PortalDesktop::lists() const { return m_backend ? m_backend->lists : 0; }
+std::vector<platform::linux_::PortalShortcutList> PortalDesktop::sessionShortcuts() const
+{
+    return m_backend ? m_backend->createdWith : std::vector<PortalShortcutList>();
+}
 int PortalDesktop::sessionsClosed() const { return m_backend ? m_backend->closed : 0; }
-QStringList PortalDesktop::openSessions() const { return m_backend ? m_backend->sessions.values() : QStringList(); }
+QStringList PortalDesktop::openSessions() const { return m_backend ? m_backend->sessions.keys() : QStringList(); }
 std::vector<PortalDesktop::Bind> PortalDesktop::binds() const { return m_backend ? m_backend->binds : std::vector<Bind>(); }
 QHash<QString, QString> PortalDesktop::boundTriggers() const { return m_backend ? m_backend->bound : QHash<QString, QString>(); }
 
 void PortalDesktop::refuseBinds(int count) { m_backend->refusals = count; }
+
+void PortalDesktop::forgetShortcuts() { m_backend->remembers = false; }
+void PortalDesktop::leaveOut(const QString& id) { m_backend->leftOut.insert(id); }
 
 void PortalDesktop::setTriggerDescription(const QString& id, const QString& text) { m_backend->triggerTexts[id] = text; }
 
 void PortalDesktop::changeShortcut(const QString& id, const QString& triggerDescription)
 {
     m_backend->emitSignal("ShortcutsChanged",
-                          {QVariant::fromValue(QDBusObjectPath(m_backend->boundSession)),
+                          {QVariant::fromValue(QDBusObjectPath(m_backend->sessionHolding(id))),
                            QVariant::fromValue(PortalShortcutList{
                                {id, {{QStringLiteral("trigger_description"), triggerDescription}}}})});
 }
@@ -243,7 +284,9 @@ void PortalDesktop::changeShortcut(const QString& id, const QString& triggerDesc
 void PortalDesktop::press(const QString& id)
 {
     const quint64 now = quint64(QDateTime::currentMSecsSinceEpoch());
-    const QVariantList args{QVariant::fromValue(QDBusObjectPath(m_backend->boundSession)), id, now, QVariantMap()};
+    const QString session = m_backend->sessionHolding(id);
+    const QVariantList args{QVariant::fromValue(QDBusObjectPath(session.isEmpty() ? QStringLiteral("/") : session)), id,
+                            now, QVariantMap()};
     m_backend->emitSignal("Activated", args);
     m_backend->emitSignal("Deactivated", args);
 }

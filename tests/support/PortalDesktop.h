@@ -19,7 +19,9 @@ namespace velmora::test {
 // xdg-desktop-portal frontend, and a backend of ours that implements
 // org.freedesktop.impl.portal.GlobalShortcuts (with its Request and Session
 // objects) the way a desktop would, minus the dialog: it binds what it is
-// asked to, unless told to refuse, and plays key presses on demand.
+// asked to, unless told to refuse, keeps what is bound under the session's
+// token (a later session with that token lists it), and plays key presses on
+// demand.
 class PortalDesktop {
 public:
     static constexpr const char* desktopName = "velmoratest";
@@ -47,6 +49,9 @@ public:
 
     // What the backend was asked.
     int sessionsCreated() const;
+    // The shortcuts in each CreateSession's options, in order.
+    std::vector<platform::linux_::PortalShortcutList> sessionShortcuts() const;
+    int lists() const; // ListShortcuts calls
     int sessionsClosed() const;
     QStringList openSessions() const;
     std::vector<Bind> binds() const;
@@ -56,16 +61,21 @@ public:
     // A non-zero response (1: the user cancelled) to the next `count` calls of
     // BindShortcuts; -1: to every one.
     void refuseBinds(int count);
+    // A closed session's shortcuts are gone: the next session lists nothing.
+    void forgetShortcuts();
+    // Answers BindShortcuts with 0 but without this id.
+    void leaveOut(const QString& id);
     // The trigger the desktop reports for a shortcut id instead of the asked one
     // (in BindShortcuts' results from now on).
     void setTriggerDescription(const QString& id, const QString& text);
     // The user changed a shortcut in the desktop's settings: ShortcutsChanged.
     void changeShortcut(const QString& id, const QString& triggerDescription);
     // The user pressed and released the shortcut with this id (Activated, then
-    // Deactivated) in the session that bound it last.
+    // Deactivated) in the open session that holds it.
     void press(const QString& id);
-    // Stops the frontend, as when the portal goes away.
+    // Stops the frontend, as when the portal goes away, and starts it again.
     void stopFrontend();
+    bool startFrontend();
     QString frontendLog() const;
 
 private:

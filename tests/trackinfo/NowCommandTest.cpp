@@ -184,6 +184,46 @@ TEST_F(NowCommandRun, LookupsThatNeverFinishEndAtTheirDeadline)
     }
 }
 
+TEST_F(NowCommandRun, RepliesThatNeverEndTheirHeadEndTheLookup)
+{
+    // Header lines without end, one endless header value, an endless
+    // chunk-size line: as fast as they are read, then at a trickle that only
+    // the deadline ends.
+    struct Case {
+        const char* station;
+        QString path;
+        QJsonObject entry;
+    };
+    const QString base = QStringLiteral("/data/v2/playlist/now/");
+    const Case cases[] = {
+        {"jazz", base + "jazz.json", {{"flood", "headers"}}},
+        {"vltava", base + "vltava.json", {{"flood", "headerValue"}}},
+        {"plus", base + "plus.json", {{"flood", "chunkSize"}}},
+        {"devin", "/Devin_32.mp3", {{"flood", "headers"}}},
+        {"d-dur", base + "d-dur.json", {{"flood", "headers"}, {"bytesPerSecond", 200}}},
+        {"_fm", "/FM_32.mp3", {{"flood", "chunkSize"}, {"bytesPerSecond", 200}}},
+    };
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(broadcaster.set(c.path, c.entry)) << c.station;
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        process->setProcessEnvironment(env);
+        process->start(QStringLiteral(VELMORA_BINARY_DIR "/velmora"), {"now", QString::fromLatin1(c.station)});
+        runs.push_back(std::move(process));
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        QProcess& run = *runs[i];
+        // The 15-second deadline and a second for the end.
+        ASSERT_TRUE(run.waitForFinished(16000)) << cases[i].station << " still running";
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << cases[i].station;
+        EXPECT_EQ(run.exitCode(), 1) << cases[i].station;
+        EXPECT_TRUE(run.readAllStandardOutput().isEmpty()) << cases[i].station;
+        EXPECT_TRUE(broadcaster.waitUntilClosed(cases[i].path, 2000)) << cases[i].station;
+    }
+}
+
 TEST_F(NowCommandRun, UnknownStationIsOneLineOnStandardError)
 {
     const Outcome unknown = now({"BBC Radio 1"});

@@ -1,4 +1,8 @@
+#include "trackinfo/PlaylistManager.h"
 #include "trackinfo/Song.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +196,40 @@ TEST(Song, DroppedVersionsAreExactlyFour)
     EXPECT_EQ(droppedVersions(),
               (QSet<QString>{QStringLiteral("radio edit"), QStringLiteral("clean"), QStringLiteral("clean edit"),
                              QStringLiteral("radio version")}));
+}
+
+// The two song sources, a stream title and a now-playing record, drop the
+// same version notes, whatever the case or normal form they come in.
+TEST(Song, BothSourcesDropTheSameVersions)
+{
+    const struct {
+        const char* version;
+        bool dropped;
+    } cases[] = {
+        {"Radio Edit", true},
+        {"RADIO EDIT", true},
+        {"clean", true},
+        {"Clean Edit", true},
+        {"radio version", true},
+        {"Radio Edit Remix", false},
+        {"Radio  Edit", false},
+        {"R\u00e1dio Edit", false},  // composed: not "radio edit"
+        {"Ra\u0301dio Edit", false}, // the same, decomposed
+    };
+    for (const auto& c : cases) {
+        const QString version = QString::fromUtf8(c.version);
+        const std::optional<QString> expected = c.dropped ? std::nullopt : std::optional<QString>(version);
+        const auto fromTitle = parseStreamTitle(QStringLiteral("Artist - Title (") + version + u')');
+        const QJsonObject record{{QStringLiteral("data"),
+                                  QJsonObject{{QStringLiteral("status"), QStringLiteral("onair")},
+                                              {QStringLiteral("interpret"), QStringLiteral("Artist")},
+                                              {QStringLiteral("track"), QStringLiteral("Title (") + version + u')'}}}};
+        const auto fromRecord = songFromNowPlaying(QJsonDocument(record).toJson());
+        ASSERT_TRUE(fromTitle && fromRecord) << c.version;
+        EXPECT_EQ(fromTitle->version, expected) << "stream title, " << c.version;
+        EXPECT_EQ(fromRecord->version, expected) << "now-playing record, " << c.version;
+        EXPECT_EQ(isDroppedVersion(version), c.dropped) << c.version;
+    }
 }
 
 } // namespace

@@ -195,7 +195,7 @@ std::optional<Entry> parseEntry(const QJsonObject& o, const QString& mediaDir, Q
     static const QSet<QString> known{
         "kind", "status", "reason", "statusLine", "head", "contentType", "headers",
         "raw", "rawHex", "close", "reset", "endAfter", "stallAfter", "stallHead", "delayMs", "sendBuffer",
-        "bytesPerSecond",
+        "bytesPerSecond", "flood",
         "file", "audioBytes", "id3Title", "bitrate", "paced", "burst", "startAt", "jitter", "metaint", "metaintHeader", "interleaveAlways",
         "titles", "interval", "period", "advance", "repeat", "name",
         "body", "text", "hex", "bodies", "contentLength"};
@@ -244,6 +244,19 @@ std::optional<Entry> parseEntry(const QJsonObject& o, const QString& mediaDir, Q
     e.delayMs = o.value(QLatin1String("delayMs")).toInt(0);
     e.sendBuffer = o.value(QLatin1String("sendBuffer")).toInt(0);
     e.bytesPerSecond = o.value(QLatin1String("bytesPerSecond")).toInt(0);
+    if (o.contains(QLatin1String("flood"))) {
+        const QString flood = o.value(QLatin1String("flood")).toString();
+        if (flood == QLatin1String("headers"))
+            e.flood = Entry::Flood::headers;
+        else if (flood == QLatin1String("headerValue"))
+            e.flood = Entry::Flood::headerValue;
+        else if (flood == QLatin1String("chunkSize"))
+            e.flood = Entry::Flood::chunkSize;
+        else {
+            fail(error, QStringLiteral("\"flood\" is \"headers\", \"headerValue\" or \"chunkSize\""));
+            return std::nullopt;
+        }
+    }
     if (e.bytesPerSecond < 0) {
         fail(error, QStringLiteral("\"bytesPerSecond\" cannot be negative"));
         return std::nullopt;

@@ -50,6 +50,12 @@ struct Entry {
     int delayMs = 0;                    // wait before the head
     int sendBuffer = 0;                 // SO_SNDBUF for the connection (0: system default)
     int bytesPerSecond = 0;             // > 0: the whole body trickles at this rate (the first byte at once)
+    // A reply that never ends where a client expects it to: header lines
+    // without end, one header value without end, or a chunked body whose
+    // first size line never ends; as fast as the client reads (or at
+    // bytesPerSecond).
+    enum class Flood { none, headers, headerValue, chunkSize };
+    Flood flood = Flood::none;
 
     // Streams.
     QByteArray audio;                   // looped audio (the file's bytes, or a synthetic pattern)

@@ -1,7 +1,10 @@
 #include "Server.h"
 
 #include <QJsonArray>
+#include <QFile>
 #include <QJsonDocument>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -66,7 +69,8 @@ Server::Server(QString mediaDir, bool verbose, QObject* parent)
     : QObject(parent), m_mediaDir(std::move(mediaDir)), m_verbose(verbose)
 {
     m_clock.start();
-    connect(&m_server, &QTcpServer::newConnection, this, &Server::accept);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(m_server); });
+    connect(&m_tlsServer, &QTcpServer::pendingConnectionAvailable, this, [this] { accept(m_tlsServer); });
 }
 
 bool Server::load(const QJsonObject& config, QString* error)
@@ -109,9 +113,34 @@ std::shared_ptr<ConnectionRecord> Server::newRecord()
     return record;
 }
 
-void Server::accept()
+bool Server::listenTls(const QString& certificateFile, const QString& keyFile, QString* error)
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificateFile);
+    QFile keyText(keyFile);
+    if (chain.isEmpty() || !keyText.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the certificate %1 or the key %2").arg(certificateFile, keyFile);
+        return false;
+    }
+    const QSslKey key(&keyText, QSsl::Rsa);
+    if (key.isNull()) {
+        *error = QStringLiteral("%1 is not an RSA key in PEM").arg(keyFile);
+        return false;
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients present no certificate
+    m_tlsServer.setSslConfiguration(tls);
+    if (!m_tlsServer.listen(QHostAddress::LocalHost, 0)) {
+        *error = m_tlsServer.errorString();
+        return false;
+    }
+    return true;
+}
+
+void Server::accept(QTcpServer& server)
+{
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
         auto* connection = new Connection(this, socket);
         m_connections.append(connection);
     }
@@ -250,6 +279,9 @@ Connection::Connection(Server* server, QTcpSocket* socket) : QObject(server), m_
             m_record->bytesSent += n;
         pump();
     });
+    // Over TLS the kernel takes the encrypted bytes later, in their own signal.
+    if (auto* tls = qobject_cast<QSslSocket*>(socket))
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, &Connection::pump);
     connect(socket, &QTcpSocket::disconnected, this, &Connection::socketGone);
     connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         if (m_socket->state() != QAbstractSocket::ConnectedState)
@@ -379,6 +411,24 @@ void Connection::startReply()
             m_page = body->body;
         }
     }
+    if (m_fixed.flood != Entry::Flood::none) {
+        QByteArray opening = "HTTP/1.1 200 OK\r\nContent-Type: " + m_fixed.contentType + "\r\n";
+        if (m_fixed.flood == Entry::Flood::headerValue)
+            opening += "X-Flood: ";
+        else if (m_fixed.flood == Entry::Flood::chunkSize)
+            opening += "Transfer-Encoding: chunked\r\n\r\n";
+        m_record->headBytes = opening.size();
+        write(opening);
+        m_bodyActive = true;
+        m_bodyClock.start();
+        if (m_fixed.bytesPerSecond > 0) {
+            m_pacer = new QTimer(this);
+            connect(m_pacer, &QTimer::timeout, this, &Connection::pump);
+            m_pacer->start(pacerIntervalMs);
+        }
+        pump();
+        return;
+    }
     QByteArray head = m_fixed.statusLine;
     if (head.isEmpty())
         head = QByteArray(stream ? "HTTP/1.0 " : "HTTP/1.1 ") + QByteArray::number(status) + ' '
@@ -426,7 +476,7 @@ void Connection::pump()
 {
     if (!m_bodyActive || m_finished || m_record->stalled)
         return;
-    while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < queueLimit) {
+    while (m_socket->state() == QAbstractSocket::ConnectedState && pending() < queueLimit) {
         qint64 max = pieceLimit;
         if (m_fixed.stallAfter >= 0) {
             if (m_bodySent >= m_fixed.stallAfter) {
@@ -452,7 +502,9 @@ void Connection::pump()
                 return; // the pacer's next tick sends more
         }
         QByteArray piece;
-        if (m_fixed.kind == Entry::Kind::page) {
+        if (m_fixed.flood != Entry::Flood::none) {
+            piece = floodPiece(max);
+        } else if (m_fixed.kind == Entry::Kind::page) {
             if (m_pageOffset >= m_page.size()) {
                 finish(QStringLiteral("complete"));
                 return;
@@ -522,6 +574,39 @@ QByteArray Connection::streamPiece(qint64 max)
         }
     }
     return piece;
+}
+
+QByteArray Connection::floodPiece(qint64 max)
+{
+    switch (m_fixed.flood) {
+    case Entry::Flood::headers: {
+        QByteArray piece;
+        while (piece.size() < max) {
+            if (m_floodRest.isEmpty())
+                m_floodRest = "X-Flood-" + QByteArray::number(++m_floodLines) + ": " + QByteArray(40, 'a') + "\r\n";
+            const QByteArray part = m_floodRest.left(max - piece.size());
+            m_floodRest.remove(0, part.size());
+            piece += part;
+        }
+        return piece;
+    }
+    case Entry::Flood::headerValue:
+        return QByteArray(max, 'a');
+    case Entry::Flood::chunkSize:
+        return QByteArray(max, '0');
+    case Entry::Flood::none:
+        break;
+    }
+    return {};
+}
+
+qint64 Connection::pending() const
+{
+    // A TLS socket counts what waits for encryption and, apart, what waits
+    // for the kernel.
+    if (const auto* tls = qobject_cast<QSslSocket*>(m_socket))
+        return tls->bytesToWrite() + tls->encryptedBytesToWrite();
+    return m_socket->bytesToWrite();
 }
 
 void Connection::write(const QByteArray& bytes)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSslServer>
 #include <QTcpServer>
 
 #include <memory>
@@ -57,6 +58,10 @@ public:
     bool load(const QJsonObject& config, QString* error);
     bool listen(quint16 port, QString* error);
     quint16 port() const { return m_server.serverPort(); }
+    // The same paths over TLS on a port of their own, with this certificate
+    // chain and key (PEM files); control requests stay on the plain port.
+    bool listenTls(const QString& certificateFile, const QString& keyFile, QString* error);
+    quint16 tlsPort() const { return m_tlsServer.serverPort(); }
 
     // Used by connections.
     std::shared_ptr<PathState> pathState(const QString& path) const { return m_paths.value(path); }
@@ -68,11 +73,12 @@ public:
     bool verbose() const { return m_verbose; }
 
 private:
-    void accept();
+    void accept(QTcpServer& server);
     bool setPath(const QString& path, const QJsonObject& json, QString* error);
     QJsonObject statsJson(const QString& path) const;
 
     QTcpServer m_server;
+    QSslServer m_tlsServer;
     QString m_mediaDir;
     bool m_verbose;
     QElapsedTimer m_clock;
@@ -100,10 +106,12 @@ private:
     void startReply();
     void pump();
     QByteArray streamPiece(qint64 max);
+    QByteArray floodPiece(qint64 max);
     void finish(const QString& why);
     void reset(const QString& why);
     void socketGone();
     void write(const QByteArray& bytes);
+    qint64 pending() const;
 
     Server* m_server;
     QTcpSocket* m_socket;
@@ -131,6 +139,8 @@ private:
     QByteArray m_pendingBlock;
     QByteArray m_lastBlockText;
     bool m_finished = false;
+    qint64 m_floodLines = 0;
+    QByteArray m_floodRest;     // what is left of the last flood line
 };
 
 } // namespace velmora::broadcaster

@@ -38,7 +38,12 @@ int main(int argc, char** argv)
     QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("No line per finished connection."));
     QCommandLineOption parentOption(QStringLiteral("exit-with-parent"),
                                     QStringLiteral("End when the process that started it ends."));
-    parser.addOptions({configOption, portOption, mediaOption, quietOption, parentOption});
+    QCommandLineOption certificateOption(QStringLiteral("tls-cert"),
+                                         QStringLiteral("Also serve over TLS, with this certificate chain (PEM)."),
+                                         QStringLiteral("file"));
+    QCommandLineOption keyOption(QStringLiteral("tls-key"), QStringLiteral("The TLS certificate's RSA key (PEM)."),
+                                 QStringLiteral("file"));
+    parser.addOptions({configOption, portOption, mediaOption, quietOption, parentOption, certificateOption, keyOption});
     parser.process(app);
 
     if (parser.isSet(parentOption)) {
@@ -87,6 +92,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velmora-broadcaster: cannot listen on 127.0.0.1:%u: %s\n", port, qPrintable(error));
         return 1;
     }
+    if (parser.isSet(certificateOption)
+        && !server.listenTls(parser.value(certificateOption), parser.value(keyOption), &error)) {
+        std::fprintf(stderr, "velmora-broadcaster: no TLS: %s\n", qPrintable(error));
+        return 1;
+    }
+    // The TLS port first: the plain line tells a waiting test that all is ready.
+    if (parser.isSet(certificateOption))
+        std::printf("LISTENING-TLS %u\n", unsigned(server.tlsPort()));
     std::printf("LISTENING %u\n", unsigned(server.port()));
     std::fflush(stdout);
     return app.exec();

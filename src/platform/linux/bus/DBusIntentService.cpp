@@ -2,6 +2,8 @@
 
 #include "IntentsAdaptor.h"
 #include "IntentsProxy.h"
+#include "platform/BusTexts.h"
+#include "platform/Application.h"
 #include "platform/Log.h"
 
 #include <QCoreApplication>
@@ -30,26 +32,39 @@ void registerTypes()
     Q_UNUSED(once);
 }
 
+// The transport's failures are told to the user of the process that asked
+// (the command line), in its language.
 IntentReply failureFrom(const QDBusError& error)
 {
     const QString name = error.name();
     if (name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
-        return IntentReply::failure(intent_errors::notRunning, QStringLiteral("Velmora is not running"));
+        //: A command-line request found no Velmora on the session bus
+        //% "Velmora is not running"
+        return IntentReply::failure(intent_errors::notRunning, qtTrId("bus.not.running"));
     if (name.startsWith(QLatin1String(intentsErrorPrefix)))
         return IntentReply::failure(name.mid(qsizetype(sizeof(intentsErrorPrefix) - 1)), error.message());
+    // The bus started Velmora and it ended: its own reason says more than
+    // the bus's "exited with status 1".
+    if (name.startsWith(QLatin1String("org.freedesktop.DBus.Error.Spawn."))) {
+        const auto reason = lastStartFailure();
+        return IntentReply::failure(intent_errors::startFailed,
+                                    bus_texts::startFailed(reason.value_or(error.message())));
+    }
     switch (error.type()) {
     case QDBusError::ServiceUnknown:
-        return IntentReply::failure(intent_errors::notRunning,
-                                    QStringLiteral("Velmora is not running and the session bus cannot start it"));
+        return IntentReply::failure(intent_errors::notRunning, bus_texts::cannotStart());
     case QDBusError::Disconnected:
-        return IntentReply::failure(intent_errors::noSessionBus, QStringLiteral("the session bus went away"));
+        //: The D-Bus session bus closed while a command-line request waited for Velmora
+        //% "the session bus went away"
+        return IntentReply::failure(intent_errors::noSessionBus, qtTrId("bus.went.away"));
     case QDBusError::NoReply:
     case QDBusError::Timeout:
     case QDBusError::TimedOut:
-        return IntentReply::failure(intent_errors::noReply, QStringLiteral("Velmora did not answer"));
+        //: Velmora did not answer a command-line request in time
+        //% "Velmora did not answer"
+        return IntentReply::failure(intent_errors::noReply, qtTrId("bus.no.answer"));
     default:
-        return IntentReply::failure(intent_errors::noReply,
-                                    QStringLiteral("Velmora could not be reached: ") + error.message());
+        return IntentReply::failure(intent_errors::noReply, bus_texts::unreachable(error.message()));
     }
 }
 
@@ -181,7 +196,7 @@ IntentsProxy* DBusIntentService::proxy(IntentReply& failure)
 {
     QDBusConnection bus = connection();
     if (!bus.isConnected()) {
-        failure = IntentReply::failure(intent_errors::noSessionBus, QStringLiteral("no D-Bus session bus"));
+        failure = IntentReply::failure(intent_errors::noSessionBus, bus_texts::noSessionBus());
         return nullptr;
     }
     if (!m_proxy) {

@@ -27,17 +27,10 @@ std::unique_ptr<HotKeys> makeHotKeys(const HotKeySession& session)
     if (!forcedX11 && !forcedPortal && !preference.isEmpty() && preference != QLatin1String("auto"))
         qCWarning(lcVelmora).noquote() << "Unknown hotKeyBackend" << session.preference << "- using auto";
 
-    if (!forcedX11 && (forcedPortal || session.wayland)) {
-        if (PortalHotKeys::isOffered(session.bus)) {
-            qCInfo(lcVelmora) << "Global shortcuts go through the desktop portal";
-            return std::make_unique<PortalHotKeys>(session.bus, std::make_unique<XcbHotKeys>());
-        }
-        if (session.wayland)
-            qCWarning(lcVelmora) << "The desktop portal offers no global shortcuts: using X11 key grabs, which "
-                                    "work on this Wayland session only while an X11 window has the focus";
-        else
-            qCWarning(lcVelmora) << "The desktop portal offers no global shortcuts: using X11 key grabs";
-    }
+    // Whether the portal offers global shortcuts is asked in the background:
+    // the tray icon does not wait for it.
+    if (!forcedX11 && (forcedPortal || session.wayland))
+        return std::make_unique<PortalHotKeys>(session.bus, std::make_unique<XcbHotKeys>());
     return std::make_unique<XcbHotKeys>();
 }
 

@@ -22,9 +22,10 @@ struct HotKeySession {
     static HotKeySession current();
 };
 
-// The hot-key service for `session`. The portal is asked only when the
-// preference is "portal", or "auto" on a Wayland session; a Wayland session
-// without it gets the X11 grabs and one log line.
+// The hot-key service for `session`. The portal is used only when the
+// preference is "portal", or "auto" on a Wayland session; where it turns out
+// not to offer global shortcuts, that service takes X11 grabs instead (one log
+// line). Nothing here waits for the bus.
 std::unique_ptr<HotKeys> makeHotKeys(const HotKeySession& session);
 
 } // namespace velmora::platform::linux_

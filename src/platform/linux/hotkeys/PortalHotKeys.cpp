@@ -1,17 +1,20 @@
+// Global hot keys through the desktop portal's GlobalShortcuts, or X11 grabs;
+// main thread.
+
 #include "platform/linux/hotkeys/PortalHotKeys.h"
 
+#include "platform/Application.h"
 #include "platform/Log.h"
 #include "platform/linux/hotkeys/XcbHotKeys.h"
 #include "platform/linux/hotkeys/XdgShortcuts.h"
 
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include <QRandomGenerator>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,72 +23,135 @@ namespace velmora::platform::linux_ {
 
 namespace {
 
-constexpr const char* requestInterface = "org.freedesktop.portal.Request";
-constexpr const char* sessionInterface = "org.freedesktop.portal.Session";
 // Creating a session involves no one but the desktop; binding may wait for the
 // user to answer the desktop's own dialog.
 constexpr int createSessionSeconds = 30;
 constexpr int bindSeconds = 300;
-constexpr int callMilliseconds = 25000;
 
 quint64 descriptionKey(HotKeyID id) { return (quint64(id.signature) << 32) | id.id; }
 
-// The real frontend hands session handles out as strings; the interface says
-// object path. Either is taken.
-QString handleText(const QVariant& value)
-{
-    if (value.canConvert<QDBusObjectPath>() && value.metaType() == QMetaType::fromType<QDBusObjectPath>())
-        return value.value<QDBusObjectPath>().path();
-    if (value.metaType() == QMetaType::fromType<QString>())
-        return value.toString();
-    return {};
-}
-
-QVariantMap mapFrom(const QVariant& value)
-{
-    if (value.canConvert<QDBusArgument>())
-        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
-    return value.toMap();
-}
-
 } // namespace
 
-bool PortalHotKeys::isOffered(const QDBusConnection& bus)
-{
-    if (!bus.isConnected())
-        return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(objectPath),
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
-    call << QLatin1String(interface) << QStringLiteral("version");
-    QDBusConnection connection = bus;
-    const QDBusMessage reply = connection.call(call, QDBus::Block, 10000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    bool ok = false;
-    const uint version = reply.arguments().constFirst().value<QDBusVariant>().variant().toUInt(&ok);
-    return ok && version >= 1;
-}
-
-PortalHotKeys::PortalHotKeys(const QDBusConnection& bus, std::unique_ptr<XcbHotKeys> keymap)
-    : m_bus(bus), m_keymap(std::move(keymap))
+PortalHotKeys::PortalHotKeys(const QDBusConnection& bus, std::unique_ptr<XcbHotKeys> grabs,
+                             const QString& sessionToken)
+    : m_bus(bus), m_grabs(std::move(grabs)), m_sessionToken(sessionToken), m_session(bus)
 {
     registerPortalShortcutTypes();
+    connect(&m_session, &PortalSession::closed, this, &PortalHotKeys::handleSessionClosed);
+    if (m_grabs) {
+        m_grabs->installHandler([this](HotKeyID id) {
+            if (const auto handler = m_handler)
+                handler(id);
+        });
+    }
+    if (!m_bus.isConnected()) {
+        useGrabs(QStringLiteral("there is no session bus"));
+        return;
+    }
     const bool activated = m_bus.connect(QLatin1String(service), QLatin1String(objectPath), QLatin1String(interface),
                                          QStringLiteral("Activated"), this, SLOT(handleActivated(QDBusMessage)));
     const bool changed = m_bus.connect(QLatin1String(service), QLatin1String(objectPath), QLatin1String(interface),
                                        QStringLiteral("ShortcutsChanged"), this,
                                        SLOT(handleShortcutsChanged(QDBusMessage)));
     if (!activated || !changed) {
-        turnOff("cannot listen to the desktop portal");
+        useGrabs(QStringLiteral("cannot listen to the desktop portal"));
         return;
     }
-    m_watcher = new QDBusServiceWatcher(QLatin1String(service), m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
-    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
-            [this] { turnOff("the desktop portal has left the session bus"); });
+    m_watcher = new QDBusServiceWatcher(QLatin1String(service), m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString& oldOwner, const QString& newOwner) {
+                handleOwnerChange(oldOwner, newOwner);
+            });
+    askPortal();
 }
 
-PortalHotKeys::~PortalHotKeys() { closeSession(); }
+PortalHotKeys::~PortalHotKeys() = default; // m_session closes the session in use
+
+QString PortalHotKeys::defaultSessionToken()
+{
+    return QString::fromLatin1(applicationBusName).replace(QLatin1Char('.'), QLatin1Char('_'));
+}
+
+void PortalHotKeys::askPortal()
+{
+    // Asking may start the portal, which may take seconds: the start of the
+    // program does not wait for it.
+    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(objectPath),
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                       QStringLiteral("Get"));
+    call << QLatin1String(interface) << QStringLiteral("version");
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, PortalSession::callMilliseconds), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        if (m_mode != Mode::asking)
+            return;
+        const QDBusPendingReply<QDBusVariant> reply = *finished;
+        if (reply.isError()) {
+            useGrabs(QStringLiteral("the desktop portal offers no global shortcuts (%1)").arg(reply.error().name()));
+            return;
+        }
+        bool ok = false;
+        const uint version = reply.value().variant().toUInt(&ok);
+        if (!ok || version < 1) {
+            useGrabs(QStringLiteral("the desktop portal offers no global shortcuts"));
+            return;
+        }
+        m_mode = Mode::portal;
+        qCInfo(lcVelmora) << "Global shortcuts go through the desktop portal";
+        if (!m_registrations.empty())
+            scheduleBind();
+    });
+}
+
+void PortalHotKeys::useGrabs(const QString& why)
+{
+    if (m_mode == Mode::grabs)
+        return;
+    m_mode = Mode::grabs;
+    ++m_generation;
+    m_session.dropRequests();
+    m_session.close(nullptr);
+    m_bound.clear();
+    m_binding = m_bindAgain = m_restoring = false;
+    qCWarning(lcVelmora).noquote()
+        << QStringLiteral("Global shortcuts use X11 key grabs, which work on a Wayland session only while an X11 "
+                          "window has the focus: %1")
+               .arg(why);
+    std::vector<HotKeyRef> refused;
+    for (const auto& [ref, registration] : m_registrations) {
+        const auto grab = m_grabs ? m_grabs->registerHotKey(registration.keyCode, registration.modifiers, registration.id)
+                                  : std::nullopt;
+        if (grab)
+            m_grabRefs[ref] = *grab;
+        else
+            refused.push_back(ref);
+    }
+    for (HotKeyRef ref : refused)
+        m_registrations.erase(ref);
+    reportRefusals(refused);
+}
+
+void PortalHotKeys::handleOwnerChange(const QString& oldOwner, const QString& newOwner)
+{
+    if (m_mode == Mode::grabs)
+        return;
+    // Whatever the old owner was asked, or held, is gone with it.
+    ++m_generation;
+    m_session.dropRequests();
+    m_session.forget();
+    m_bound.clear();
+    m_binding = m_bindAgain = false;
+    if (newOwner.isEmpty()) {
+        qCWarning(lcVelmora) << "The desktop portal has left the session bus: global shortcuts are off until it is back";
+        return;
+    }
+    if (m_mode != Mode::portal)
+        return; // the question asked meanwhile gets its answer from the new owner
+    if (!oldOwner.isEmpty() || !m_registrations.empty())
+        qCInfo(lcVelmora) << "The desktop portal is back: binding the global shortcuts again";
+    if (!m_registrations.empty())
+        scheduleBind();
+}
 
 void PortalHotKeys::installHandler(Handler handler) { m_handler = std::move(handler); }
 void PortalHotKeys::installRefusalHandler(RefusalHandler handler) { m_refusalHandler = std::move(handler); }
@@ -96,7 +162,7 @@ void PortalHotKeys::describeHotKey(HotKeyID id, const QString& name, const QStri
     m_descriptions[descriptionKey(id)] = Description{name, description};
 }
 
-QString PortalHotKeys::characters(qint64 keyCode) { return m_keymap ? m_keymap->characters(keyCode) : QString(); }
+QString PortalHotKeys::characters(qint64 keyCode) { return m_grabs ? m_grabs->characters(keyCode) : QString(); }
 
 QString PortalHotKeys::nameOf(HotKeyID id) const
 {
@@ -108,32 +174,45 @@ QString PortalHotKeys::nameOf(HotKeyID id) const
 
 std::optional<HotKeyRef> PortalHotKeys::registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id)
 {
-    if (m_off)
-        return std::nullopt;
-    const QString keysym = m_keymap ? m_keymap->keysymName(keyCode) : QString();
+    const QString keysym = m_grabs ? m_grabs->keysymName(keyCode) : QString();
     if (keysym.isEmpty())
         return std::nullopt;
     for (const auto& [ref, registration] : m_registrations) {
         if ((registration.keyCode == keyCode && registration.modifiers == modifiers) || registration.id == id)
             return std::nullopt;
     }
+    std::optional<HotKeyRef> grab;
+    if (m_mode == Mode::grabs) {
+        grab = m_grabs->registerHotKey(keyCode, modifiers, id);
+        if (!grab)
+            return std::nullopt;
+    }
     const HotKeyRef ref = m_nextRef++;
     m_registrations[ref] = Registration{id, keyCode, modifiers, xdgTrigger(modifiers, keysym)};
-    scheduleBind();
+    if (grab)
+        m_grabRefs[ref] = *grab;
+    else
+        scheduleBind();
     return ref;
 }
 
 void PortalHotKeys::unregisterHotKey(HotKeyRef ref)
 {
-    if (m_registrations.erase(ref))
-        scheduleBind();
+    if (!m_registrations.erase(ref))
+        return;
+    if (const auto grab = m_grabRefs.find(ref); grab != m_grabRefs.end()) {
+        m_grabs->unregisterHotKey(grab->second);
+        m_grabRefs.erase(grab);
+        return;
+    }
+    scheduleBind();
 }
 
 void PortalHotKeys::scheduleBind()
 {
     // The center changes one action at a time; the start registers both. One
     // bind per turn covers either.
-    if (m_bindScheduled || m_off)
+    if (m_bindScheduled || m_mode != Mode::portal)
         return;
     m_bindScheduled = true;
     QTimer::singleShot(0, this, [this] {
@@ -144,40 +223,38 @@ void PortalHotKeys::scheduleBind()
 
 void PortalHotKeys::bind()
 {
-    if (m_off)
+    if (m_mode != Mode::portal)
         return;
     if (m_binding) {
         m_bindAgain = true;
         return;
     }
-    const std::map<HotKeyRef, Registration> wanted = m_registrations;
-    // Version 1 of the interface cannot unbind a shortcut: a new session starts
-    // from nothing.
-    closeSession();
-    if (wanted.empty()) {
-        m_bound.clear();
-        return;
-    }
+    const Registrations wanted = m_registrations;
+    // A set other than the one the desktop accepted last is the user's
+    // change, which is bound (and may show the desktop's dialog). At the start,
+    // and when the portal is back, the desktop may still know every shortcut.
+    std::map<QString, QString> triggers;
+    for (const auto& [ref, registration] : wanted)
+        triggers[nameOf(registration.id)] = registration.trigger;
+    const bool userChange = m_accepted && *m_accepted != triggers;
     m_binding = true;
-    QVariantMap options{{QStringLiteral("session_handle_token"), newToken()}};
-    request(QStringLiteral("CreateSession"), {}, options, createSessionSeconds,
-            [this, wanted](quint32 response, const QVariantMap& results) {
-                const QString session = response == 0 ? handleText(results.value(QStringLiteral("session_handle")))
-                                                      : QString();
-                if (session.isEmpty() || !QDBusObjectPath(session).path().startsWith(QLatin1Char('/'))) {
-                    qCWarning(lcVelmora) << "The desktop portal did not open a shortcuts session, response" << response;
-                    finishBind(wanted, false, {});
-                    return;
-                }
-                m_session = session;
-                if (!m_bus.connect(QLatin1String(service), m_session, QLatin1String(sessionInterface),
-                                   QStringLiteral("Closed"), this, SLOT(handleSessionClosed(QDBusMessage))))
-                    qCWarning(lcVelmora) << "Cannot listen to the end of the shortcuts session";
-                bindInSession(wanted);
-            });
+    // The session's token is always the same: the old session must be gone
+    // before the new one opens. Version 1 of the interface cannot unbind a
+    // shortcut, so a smaller set needs a new session too.
+    const quint64 generation = m_generation;
+    m_session.close([this, wanted, userChange, generation] {
+        if (generation != m_generation)
+            return;
+        if (wanted.empty()) {
+            m_bound.clear();
+            finishBind();
+            return;
+        }
+        openSession(wanted, userChange);
+    });
 }
 
-void PortalHotKeys::bindInSession(const std::map<HotKeyRef, Registration>& wanted)
+QVariant PortalHotKeys::shortcutList(const Registrations& wanted) const
 {
     PortalShortcutList shortcuts;
     for (const auto& [ref, registration] : wanted) {
@@ -188,159 +265,169 @@ void PortalHotKeys::bindInSession(const std::map<HotKeyRef, Registration>& wante
               described == m_descriptions.end() ? nameOf(registration.id) : described->second.description},
              {QStringLiteral("preferred_trigger"), registration.trigger}}});
     }
-    const QVariantList arguments{QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(shortcuts),
-                                 QString()};
-    request(QStringLiteral("BindShortcuts"), arguments, {}, bindSeconds,
-            [this, wanted](quint32 response, const QVariantMap& results) {
-                if (response != 0)
-                    qCWarning(lcVelmora) << "The desktop refused the global shortcuts, response" << response;
-                finishBind(wanted, response == 0, results);
-            });
+    return QVariant::fromValue(shortcuts);
 }
 
-void PortalHotKeys::finishBind(const std::map<HotKeyRef, Registration>& wanted, bool accepted,
-                               const QVariantMap& results)
+void PortalHotKeys::openSession(const Registrations& wanted, bool userChange)
+{
+    // The shortcuts in the options too: some desktops take them from here only.
+    const QVariantMap options{{QStringLiteral("session_handle_token"), m_sessionToken},
+                              {QStringLiteral("shortcuts"), shortcutList(wanted)}};
+    m_session.request(
+        QStringLiteral("CreateSession"), {}, options, createSessionSeconds,
+        [this, wanted, userChange](quint32 response, const QVariantMap& results, const QString& failure) {
+            const QString session =
+                response == 0 ? PortalSession::handleText(results.value(QStringLiteral("session_handle")))
+                              : QString();
+            if (session.isEmpty() || !QDBusObjectPath(session).path().startsWith(QLatin1Char('/'))) {
+                refuse(wanted, failure.isEmpty()
+                                   ? QStringLiteral("the desktop portal did not open a shortcuts session, "
+                                                    "response %1").arg(response)
+                                   : QStringLiteral("the desktop portal did not open a shortcuts session: %1")
+                                         .arg(failure));
+                return;
+            }
+            m_session.open(session);
+            if (results.contains(QStringLiteral("shortcuts")))
+                bindInSession(wanted, userChange, results.value(QStringLiteral("shortcuts")));
+            else
+                listShortcuts(wanted, userChange);
+        });
+}
+
+void PortalHotKeys::listShortcuts(const Registrations& wanted, bool userChange)
+{
+    m_session.request(
+        QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_session.handle()))}, {},
+        createSessionSeconds,
+        [this, wanted, userChange](quint32 response, const QVariantMap& results, const QString&) {
+            bindInSession(wanted, userChange,
+                          response == 0 ? results.value(QStringLiteral("shortcuts")) : QVariant());
+        });
+}
+
+void PortalHotKeys::bindInSession(const Registrations& wanted, bool userChange, const QVariant& listed)
+{
+    QSet<QString> names;
+    for (const PortalShortcut& shortcut : portalShortcutsFrom(listed))
+        names.insert(shortcut.id);
+    const bool allListed = std::all_of(wanted.begin(), wanted.end(), [&](const auto& entry) {
+        return names.contains(nameOf(entry.second.id));
+    });
+    // Binding what the desktop has already would only show its dialog again.
+    if (allListed && !userChange) {
+        accept(wanted, listed);
+        return;
+    }
+    bindShortcuts(wanted);
+}
+
+void PortalHotKeys::bindShortcuts(const Registrations& wanted)
+{
+    const QVariantList arguments{QVariant::fromValue(QDBusObjectPath(m_session.handle())), shortcutList(wanted),
+                                 QString()};
+    m_session.request(
+        QStringLiteral("BindShortcuts"), arguments, {}, bindSeconds,
+        [this, wanted](quint32 response, const QVariantMap& results, const QString& failure) {
+            if (response != 0) {
+                refuse(wanted, failure.isEmpty()
+                                   ? QStringLiteral("the desktop refused them, response %1").arg(response)
+                                   : QStringLiteral("the desktop portal did not bind them: %1").arg(failure));
+                return;
+            }
+            accept(wanted, results.value(QStringLiteral("shortcuts")));
+        });
+}
+
+void PortalHotKeys::accept(const Registrations& wanted, const QVariant& shortcuts)
+{
+    QSet<QString> names;
+    for (const PortalShortcut& shortcut : portalShortcutsFrom(shortcuts))
+        names.insert(shortcut.id);
+    const bool none = std::none_of(wanted.begin(), wanted.end(), [&](const auto& entry) {
+        return names.contains(nameOf(entry.second.id));
+    });
+    if (!m_accepted && none) {
+        refuse(wanted, QStringLiteral("the desktop took none of them"));
+        return;
+    }
+    std::map<QString, QString> accepted;
+    std::vector<HotKeyRef> refused;
+    m_bound.clear();
+    for (const auto& [ref, registration] : wanted) {
+        const QString name = nameOf(registration.id);
+        if (names.contains(name)) {
+            accepted[name] = registration.trigger;
+            if (m_registrations.count(ref))
+                m_bound.insert(ref);
+            continue;
+        }
+        // An answer of yes that leaves one out is a no for that one.
+        qCWarning(lcVelmora).noquote() << "The desktop did not take the global shortcut" << name;
+        if (m_registrations.erase(ref))
+            refused.push_back(ref);
+    }
+    m_accepted = std::move(accepted);
+    m_restoring = false;
+    finishBind();
+    reportTriggers(shortcuts, wanted);
+    reportRefusals(refused);
+}
+
+void PortalHotKeys::refuse(const Registrations& wanted, const QString& why)
+{
+    m_session.close(nullptr);
+    m_bound.clear();
+    if (!m_accepted) {
+        // Nothing bound yet: the X11 grabs give more than no hot keys at all.
+        m_binding = false;
+        useGrabs(why);
+        return;
+    }
+    qCWarning(lcVelmora).noquote() << QStringLiteral("Global shortcuts: %1").arg(why);
+    // What is new or changed is refused; what the desktop had accepted before
+    // is bound again, once (a refusal of that leaves nothing to fall back on).
+    std::vector<HotKeyRef> refused;
+    for (const auto& [ref, registration] : wanted) {
+        const auto known = m_accepted->find(nameOf(registration.id));
+        const bool before = known != m_accepted->end() && known->second == registration.trigger;
+        if ((m_restoring || !before) && m_registrations.erase(ref))
+            refused.push_back(ref);
+    }
+    if (!m_restoring && !m_registrations.empty()) {
+        m_restoring = true;
+        m_bindAgain = true;
+    } else {
+        m_restoring = false;
+    }
+    finishBind();
+    reportRefusals(refused);
+}
+
+void PortalHotKeys::finishBind()
 {
     m_binding = false;
-    std::vector<HotKeyRef> refused;
-    if (accepted) {
-        m_bound.clear();
-        for (const auto& [ref, registration] : wanted)
-            m_bound.insert(ref);
-    } else {
-        // What the desktop had accepted before stays as it was (and is bound again
-        // with the next change); what is new is refused.
-        for (const auto& [ref, registration] : wanted) {
-            if (!m_bound.count(ref) && m_registrations.erase(ref))
-                refused.push_back(ref);
-        }
-    }
     if (m_bindAgain) {
         m_bindAgain = false;
         scheduleBind();
     }
-    if (accepted)
-        reportTriggers(results.value(QStringLiteral("shortcuts")), wanted);
+}
+
+void PortalHotKeys::reportRefusals(const std::vector<HotKeyRef>& refused)
+{
     for (HotKeyRef ref : refused) {
         if (const auto report = m_refusalHandler)
             report(ref);
     }
 }
 
-void PortalHotKeys::closeSession()
-{
-    if (m_session.isEmpty())
-        return;
-    m_bus.disconnect(QLatin1String(service), m_session, QLatin1String(sessionInterface), QStringLiteral("Closed"),
-                     this, SLOT(handleSessionClosed(QDBusMessage)));
-    const QDBusMessage close = QDBusMessage::createMethodCall(QLatin1String(service), m_session,
-                                                              QLatin1String(sessionInterface), QStringLiteral("Close"));
-    m_bus.asyncCall(close, callMilliseconds);
-    m_session.clear();
-}
-
-QString PortalHotKeys::newToken()
-{
-    return QStringLiteral("velmora%1_%2").arg(m_nextToken++).arg(QRandomGenerator::global()->generate());
-}
-
-bool PortalHotKeys::subscribeResponse(const QString& path)
-{
-    return m_bus.connect(QLatin1String(service), path, QLatin1String(requestInterface), QStringLiteral("Response"),
-                         this, SLOT(handleResponse(QDBusMessage)));
-}
-
-void PortalHotKeys::unsubscribeResponse(const QString& path)
-{
-    m_bus.disconnect(QLatin1String(service), path, QLatin1String(requestInterface), QStringLiteral("Response"), this,
-                     SLOT(handleResponse(QDBusMessage)));
-}
-
-void PortalHotKeys::request(const QString& method, QVariantList arguments, QVariantMap options, int seconds,
-                            ResponseHandler onResponse)
-{
-    const QString token = newToken();
-    options.insert(QStringLiteral("handle_token"), token);
-    // The request object's path is known before the call: subscribing first
-    // means a quick answer cannot be missed.
-    QString sender = m_bus.baseService();
-    sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
-    const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-    auto fail = [this, onResponse] {
-        QTimer::singleShot(0, this, [onResponse] { onResponse(2, {}); });
-    };
-    if (!subscribeResponse(path)) {
-        qCWarning(lcVelmora) << "Cannot listen to the desktop portal's answer";
-        fail();
-        return;
-    }
-    m_requests[path] = onResponse;
-
-    QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(service), QLatin1String(objectPath),
-                                                       QLatin1String(interface), method);
-    arguments.append(options);
-    call.setArguments(arguments);
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callMilliseconds), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, path](QDBusPendingCallWatcher* finished) {
-        finished->deleteLater();
-        const QDBusPendingReply<QDBusObjectPath> reply = *finished;
-        const auto handler = m_requests.find(path);
-        if (handler == m_requests.end())
-            return; // answered already, or the portal is gone
-        if (reply.isError()) {
-            qCWarning(lcVelmora).noquote() << "The desktop portal refused a call:" << reply.error().name();
-            const ResponseHandler onResponse = handler->second;
-            m_requests.erase(handler);
-            unsubscribeResponse(path);
-            onResponse(2, {});
-            return;
-        }
-        // Older portals chose the path themselves.
-        const QString actual = reply.value().path();
-        if (actual != path && !actual.isEmpty() && subscribeResponse(actual)) {
-            m_requests[actual] = handler->second;
-            m_requests.erase(path);
-            unsubscribeResponse(path);
-        }
-    });
-    QTimer::singleShot(seconds * 1000, this, [this, path] {
-        // No answer in time: the request is given up and closed.
-        const auto handler = m_requests.find(path);
-        if (handler == m_requests.end())
-            return;
-        const ResponseHandler onResponse = handler->second;
-        m_requests.erase(handler);
-        unsubscribeResponse(path);
-        m_bus.asyncCall(QDBusMessage::createMethodCall(QLatin1String(service), path, QLatin1String(requestInterface),
-                                                       QStringLiteral("Close")),
-                        callMilliseconds);
-        qCWarning(lcVelmora) << "The desktop portal did not answer in time";
-        onResponse(2, {});
-    });
-}
-
-void PortalHotKeys::handleResponse(const QDBusMessage& message)
-{
-    const auto handler = m_requests.find(message.path());
-    if (handler == m_requests.end())
-        return;
-    const ResponseHandler onResponse = handler->second;
-    m_requests.erase(handler);
-    unsubscribeResponse(message.path());
-    const QVariantList arguments = message.arguments();
-    if (arguments.size() < 2 || !arguments.at(0).canConvert<uint>()) {
-        onResponse(2, {});
-        return;
-    }
-    onResponse(arguments.at(0).toUInt(), mapFrom(arguments.at(1)));
-}
-
 void PortalHotKeys::handleActivated(const QDBusMessage& message)
 {
     const QVariantList arguments = message.arguments();
-    if (m_off || m_session.isEmpty() || arguments.size() < 2)
+    if (m_mode != Mode::portal || !m_session.isOpen() || arguments.size() < 2)
         return;
-    if (handleText(arguments.at(0)) != m_session || arguments.at(1).metaType() != QMetaType::fromType<QString>())
+    if (PortalSession::handleText(arguments.at(0)) != m_session.handle() ||
+        arguments.at(1).metaType() != QMetaType::fromType<QString>())
         return;
     const QString name = arguments.at(1).toString();
     for (const auto& [ref, registration] : m_registrations) {
@@ -355,9 +442,10 @@ void PortalHotKeys::handleActivated(const QDBusMessage& message)
 void PortalHotKeys::handleShortcutsChanged(const QDBusMessage& message)
 {
     const QVariantList arguments = message.arguments();
-    if (m_off || m_session.isEmpty() || arguments.size() < 2 || handleText(arguments.at(0)) != m_session)
+    if (m_mode != Mode::portal || !m_session.isOpen() || arguments.size() < 2 ||
+        PortalSession::handleText(arguments.at(0)) != m_session.handle())
         return;
-    std::map<HotKeyRef, Registration> bound;
+    Registrations bound;
     for (HotKeyRef ref : m_bound) {
         if (const auto it = m_registrations.find(ref); it != m_registrations.end())
             bound.insert(*it);
@@ -365,7 +453,7 @@ void PortalHotKeys::handleShortcutsChanged(const QDBusMessage& message)
     reportTriggers(arguments.at(1), bound);
 }
 
-void PortalHotKeys::reportTriggers(const QVariant& shortcuts, const std::map<HotKeyRef, Registration>& asked)
+void PortalHotKeys::reportTriggers(const QVariant& shortcuts, const Registrations& asked)
 {
     for (const PortalShortcut& shortcut : portalShortcutsFrom(shortcuts)) {
         const auto found = std::find_if(asked.begin(), asked.end(),
@@ -381,24 +469,11 @@ void PortalHotKeys::reportTriggers(const QVariant& shortcuts, const std::map<Hot
     }
 }
 
-void PortalHotKeys::handleSessionClosed(const QDBusMessage& message)
+void PortalHotKeys::handleSessionClosed()
 {
-    if (message.path() == m_session)
-        turnOff("the desktop closed the shortcuts session");
-}
-
-void PortalHotKeys::turnOff(const char* why)
-{
-    if (m_off)
-        return;
-    m_off = true;
-    qCWarning(lcVelmora) << "Global shortcuts are off:" << why;
-    for (const auto& [path, handler] : m_requests)
-        unsubscribeResponse(path);
-    m_requests.clear();
-    m_session.clear();
+    qCWarning(lcVelmora) << "The desktop closed the shortcuts session: global shortcuts are off until they change "
+                            "or the desktop portal restarts";
     m_bound.clear();
-    m_binding = false;
 }
 
 } // namespace velmora::platform::linux_

@@ -2,6 +2,7 @@
 
 #include "platform/HotKeys.h"
 #include "platform/KeyModifiers.h"
+#include "platform/Pasteboard.h"
 #include "platform/linux/hotkeys/VirtualKeyCodes.h"
 
 #include <QAccessible>
@@ -13,7 +14,10 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <xcb/xcb.h>
@@ -29,7 +33,13 @@ RecorderButton::RecorderButton(ShortcutsWindow::Recorder& recorder, QWidget* par
 {
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
-    setFixedWidth(170);
+    // At least 170 wide, and wide enough for what it says while empty and while
+    // recording in the language in use, so that it does not jump when the state
+    // changes; a longer combo widens it further when shown.
+    int width = minimumButtonWidth;
+    for (const QString& title : recorder.stateTitles())
+        width = qMax(width, widthFor(title));
+    setMinimumWidth(width);
     recorder.setView(this);
     connect(this, &QPushButton::clicked, this, [this] {
         if (m_recorder)
@@ -40,10 +50,32 @@ RecorderButton::RecorderButton(ShortcutsWindow::Recorder& recorder, QWidget* par
 
 RecorderButton::~RecorderButton() { m_recorder->setView(nullptr); }
 
+namespace {
+
+// A button's text is read for mnemonics; a combo may hold an ampersand.
+QString withoutMnemonics(QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); }
+
+} // namespace
+
+int RecorderButton::widthFor(const QString& title) const
+{
+    // As QPushButton's size hint measures its text, for any text.
+    const QString text = withoutMnemonics(title);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = text;
+    const QSize content = fontMetrics().size(Qt::TextShowMnemonic, text);
+    // Some air on either side: the style's own margins leave the text touching
+    // the bevel.
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, content, this).width() + 2 * textPadding;
+}
+
 void RecorderButton::showTitle(const QString& title)
 {
-    setText(title);
+    setText(withoutMnemonics(title));
     setAccessibleDescription(title);
+    if (const int wanted = widthFor(title); wanted > minimumWidth())
+        setMinimumWidth(wanted);
 }
 
 void RecorderButton::makeFirstResponder()
@@ -189,7 +221,8 @@ ShortcutsWindowWidget::ShortcutsWindowWidget(Content content)
         // shows (the shortcut, or "Record shortcut") as its description.
         label->setBuddy(button);
         button->setAccessibleName(entry.label);
-        grid->addWidget(button, row, 1, Qt::AlignLeft | Qt::AlignBaseline);
+        // The buttons fill their column: all as wide as the widest.
+        grid->addWidget(button, row, 1, Qt::AlignBaseline);
         ++row;
     }
 
@@ -212,14 +245,93 @@ ShortcutsWindowWidget::ShortcutsWindowWidget(Content content)
     stack->addWidget(hint);
     // Fixed size: the content's own.
     stack->setSizeConstraint(QLayout::SetFixedSize);
-
-    // The hint wraps at the width of the rows rather than widening the window.
-    grid->activate();
-    hint->setFixedWidth(qMax(grid->sizeHint().width(), 300));
-
-    adjustSize();
+    m_grid = grid;
+    m_hint = hint;
+    m_stack = stack;
+    showDesktopNote(content.note);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+int ShortcutsWindowWidget::textWidth() const
+{
+    // Texts under the rows wrap at the width of the rows rather than widening
+    // the window.
+    m_grid->invalidate();
+    return qMax(m_grid->sizeHint().width(), 300);
+}
+
+void ShortcutsWindowWidget::showDesktopNote(const DesktopNote& note)
+{
+    if (m_note) {
+        // Its button may be the one whose click asked for the new note.
+        m_stack->removeWidget(m_note);
+        m_note->hide();
+        m_note->setParent(nullptr);
+        m_note->deleteLater();
+        m_note = nullptr;
+    }
+    if (!note.isEmpty()) {
+        m_note = new QWidget;
+        m_note->setObjectName(QStringLiteral("desktopNote"));
+        auto* layout = new QVBoxLayout(m_note);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        auto* text = new QLabel(note.text);
+        text->setObjectName(QStringLiteral("desktopNote.text"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(text);
+        if (!note.buttonTitle.isEmpty()) {
+            auto* button = new QPushButton(withoutMnemonics(note.buttonTitle));
+            button->setObjectName(QStringLiteral("desktopNote.button"));
+            button->setAutoDefault(false);
+            button->setEnabled(note.buttonEnabled);
+            QObject::connect(button, &QPushButton::clicked, m_note, [onButton = note.onButton] {
+                if (onButton)
+                    onButton();
+            });
+            layout->addWidget(button, 0, Qt::AlignHCenter);
+        }
+        if (!note.commands.empty()) {
+            auto* commands = new QGridLayout;
+            commands->setHorizontalSpacing(8);
+            commands->setVerticalSpacing(6);
+            int row = 0;
+            for (const DesktopNote::Command& command : note.commands) {
+                auto* label = new QLabel(command.label);
+                label->setTextFormat(Qt::PlainText);
+                commands->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+                // Read-only text: selected with the mouse or the keyboard and
+                // copied as usual, or with the button beside it.
+                auto* line = new QLineEdit(command.commandLine);
+                line->setObjectName(QStringLiteral("desktopNote.command.%1").arg(row));
+                line->setReadOnly(true);
+                line->setAccessibleName(command.label);
+                const int wanted = line->fontMetrics().horizontalAdvance(command.commandLine) + 16;
+                line->setMinimumWidth(qBound(160, wanted, 480));
+                line->setCursorPosition(0);
+                label->setBuddy(line);
+                commands->addWidget(line, row, 1);
+                auto* copy = new QPushButton(withoutMnemonics(note.copyTitle));
+                copy->setObjectName(QStringLiteral("desktopNote.copy.%1").arg(row));
+                copy->setAutoDefault(false);
+                copy->setAccessibleDescription(command.label);
+                QObject::connect(copy, &QPushButton::clicked, m_note, [text = command.commandLine] {
+                    Pasteboard::shared().setString(text);
+                });
+                commands->addWidget(copy, row, 2);
+                ++row;
+            }
+            layout->addLayout(commands);
+        }
+        m_stack->addWidget(m_note);
+        text->setFixedWidth(qMax(textWidth(), layout->sizeHint().width()));
+    }
+    m_hint->setFixedWidth(textWidth());
+    m_stack->activate();
+    adjustSize();
 }
 
 void ShortcutsWindowWidget::showEvent(QShowEvent* event)

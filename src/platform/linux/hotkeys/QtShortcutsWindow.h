@@ -5,6 +5,10 @@
 #include <QPushButton>
 #include <QWidget>
 
+class QGridLayout;
+class QLabel;
+class QVBoxLayout;
+
 namespace velmora::platform::linux_ {
 
 // The recorder's push button: clicks start recording; while recording, every key
@@ -22,6 +26,11 @@ public:
 
     // The recorder's view of a Qt key press (public for tests).
     static KeyPress keyPressFrom(const QKeyEvent& event);
+    // The width the button needs to show `title` whole in its style and font.
+    int widthFor(const QString& title) const;
+
+    static constexpr int minimumButtonWidth = 170;
+    static constexpr int textPadding = 8;
 
 protected:
     bool event(QEvent* event) override;
@@ -40,6 +49,7 @@ public:
     void showAndActivate() override;
     bool isVisible() const override { return QWidget::isVisible(); }
     void clearFirstResponder() override;
+    void showDesktopNote(const DesktopNote& note) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -48,8 +58,13 @@ protected:
 
 private:
     void writeExactTitle();
+    int textWidth() const;
 
     std::function<void()> m_onWillClose;
+    QGridLayout* m_grid = nullptr;
+    QLabel* m_hint = nullptr;
+    QVBoxLayout* m_stack = nullptr;
+    QWidget* m_note = nullptr;
 };
 
 } // namespace velmora::platform::linux_

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
 
@@ -57,7 +56,7 @@ BoundedFileRead endedAsWithErrno(BoundedFileRead::Outcome outcome)
 
 } // namespace
 
-BoundedFileRead readRegularFile(const QString& path, qint64 maxBytes)
+BoundedFileRead readRegularFile(const QString& path, qint64 maxBytes, const ReadCall& read)
 {
     using Outcome = BoundedFileRead::Outcome;
     const QByteArray name = QFile::encodeName(path);
@@ -89,7 +88,9 @@ BoundedFileRead readRegularFile(const QString& path, qint64 maxBytes)
                 return endedAs(Outcome::tooLarge);
             bytes.resize(std::min<qsizetype>(bytes.size() * 2, qsizetype(maxBytes) + 1));
         }
-        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        void* const at = bytes.data() + filled;
+        const size_t room = size_t(bytes.size() - filled);
+        const ssize_t n = read ? read(fd, at, room) : ::read(fd, at, room);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -104,8 +105,8 @@ BoundedFileRead readRegularFile(const QString& path, qint64 maxBytes)
     return result;
 }
 
-JsonPreferences::JsonPreferences(QString path)
-    : m_path(path.isEmpty() ? defaultPath() : std::move(path))
+JsonPreferences::JsonPreferences(QString path, PreferencesFileCalls calls)
+    : m_path(path.isEmpty() ? defaultPath() : std::move(path)), m_calls(std::move(calls))
 {
     load();
 }
@@ -118,13 +119,17 @@ QString JsonPreferences::defaultPath()
 
 void JsonPreferences::load()
 {
-    const BoundedFileRead file = readRegularFile(m_path, maxPreferencesFileSize);
+    const BoundedFileRead file = readRegularFile(m_path, maxPreferencesFileSize, m_calls.read);
     switch (file.outcome) {
     case BoundedFileRead::Outcome::missing:
         return;
     case BoundedFileRead::Outcome::failed:
+        // Whatever the reason (no permission, an I/O error, no file
+        // descriptors left), the settings may all be in there: never
+        // replaced by defaults.
+        m_leaveFileAlone = true;
         qCWarning(lcVelmora).noquote() << "Preferences: cannot read" << m_path << "-" << file.error
-                                       << "- using defaults";
+                                       << "- left alone; using defaults, and changes are kept only until the program ends";
         return;
     case BoundedFileRead::Outcome::notRegularFile:
     case BoundedFileRead::Outcome::tooLarge:
@@ -168,22 +173,84 @@ void JsonPreferences::save()
         return;
     // The atomic write renames a new file over the link's target: never over
     // a device or a FIFO that has appeared there since the start.
+    const QByteArray name = QFile::encodeName(m_path);
     struct stat info {};
-    if (::stat(QFile::encodeName(m_path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
         m_leaveFileAlone = true;
         qCWarning(lcVelmora).noquote() << "Preferences:" << m_path
                                        << "is no longer a regular file - left alone; changes are kept only until the program ends";
         return;
     }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcVelmora).noquote() << "Preferences: cannot write" << m_path << "-" << file.errorString();
+    // A link to a regular file is written through: the link stays a link.
+    const QFileInfo path(m_path);
+    const QString target = path.isSymLink() && !path.canonicalFilePath().isEmpty() ? path.canonicalFilePath() : m_path;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    bool replaced = false;
+    const QString failure = writeFile(target, QJsonDocument(m_values).toJson(QJsonDocument::Indented), &replaced);
+    if (failure.isEmpty())
         return;
+    if (replaced)
+        qCWarning(lcVelmora).noquote() << "Preferences: wrote" << m_path << "but could not flush its folder -" << failure;
+    else
+        qCWarning(lcVelmora).noquote() << "Preferences: cannot write" << m_path << "-" << failure
+                                       << "- the file is as it was; the change is kept and written with the next one";
+}
+
+QString JsonPreferences::writeFile(const QString& target, const QByteArray& bytes, bool* replaced) const
+{
+    const auto reason = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    const QFileInfo info(target);
+    const QByteArray targetName = QFile::encodeName(info.absoluteFilePath());
+    QByteArray tempName = targetName + ".XXXXXX";
+    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (fd < 0)
+        return reason(errno);
+    bool closed = false;
+    bool renamed = false;
+    const auto cleanUp = qScopeGuard([&] {
+        if (!closed)
+            ::close(fd);
+        if (!renamed)
+            ::unlink(tempName.constData());
+    });
+    // The new file keeps the old one's permissions (mkostemp makes 0600).
+    struct stat old {};
+    if (::stat(targetName.constData(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+
+    // Every byte, or the old file stays: a short write is a full disk too.
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const char* const from = bytes.constData() + written;
+        const size_t size = size_t(bytes.size() - written);
+        const ssize_t n = m_calls.write ? m_calls.write(fd, from, size) : ::write(fd, from, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return reason(errno);
+        if (n == 0)
+            return reason(ENOSPC);
+        written += n;
     }
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        qCWarning(lcVelmora).noquote() << "Preferences: cannot write" << m_path << "-" << file.errorString();
+    // On the disk before it takes the old file's place: a rename that lands
+    // before the data would leave an empty file after a power cut.
+    if ((m_calls.fsync ? m_calls.fsync(fd) : ::fsync(fd)) != 0)
+        return reason(errno);
+    closed = true;
+    if (::close(fd) != 0)
+        return reason(errno);
+    if (::rename(tempName.constData(), targetName.constData()) != 0)
+        return reason(errno);
+    renamed = true;
+    *replaced = true;
+    // The rename itself is in the folder: flushed so that it lasts.
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return reason(errno);
+    const int synced = m_calls.fsync ? m_calls.fsync(folder) : ::fsync(folder);
+    const int error = errno;
+    ::close(folder);
+    return synced == 0 ? QString() : reason(error);
 }
 
 std::optional<QJsonValue> JsonPreferences::value(const QString& key) const

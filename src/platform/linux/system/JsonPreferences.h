@@ -5,7 +5,10 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+#include <sys/types.h>
 
 namespace velmora::platform::linux_ {
 
@@ -25,19 +28,36 @@ struct BoundedFileRead {
     QByteArray bytes; // `read` only
     QString error;    // `failed` only
 };
-BoundedFileRead readRegularFile(const QString& path, qint64 maxBytes);
+// `read` stands in for ::read (tests inject failures); empty: ::read.
+using ReadCall = std::function<ssize_t(int fd, void* buffer, size_t size)>;
+BoundedFileRead readRegularFile(const QString& path, qint64 maxBytes, const ReadCall& read = {});
+
+// The system calls a preference store reads and writes its file with; an empty
+// member is the system's own. Tests make them fail as a full disk or a broken
+// device would.
+struct PreferencesFileCalls {
+    ReadCall read;
+    std::function<ssize_t(int fd, const void* buffer, size_t size)> write;
+    std::function<int(int fd)> fsync;
+};
 
 // Preferences kept as one JSON object in a file. The file is read once; every
-// write replaces it atomically (QSaveFile: a temporary file renamed over the old
-// one), so a crash at any moment leaves either the old or the new file whole.
-// A file that cannot be parsed is moved aside rather than overwritten. Anything
-// at the path that is not a regular file of at most maxPreferencesFileSize (a
-// FIFO, a device, a link to one, a huge file) is left where it is, untouched:
-// the store starts from defaults and keeps its values in memory for this run.
+// change replaces it atomically: a temporary file beside it, written to the
+// last byte and flushed to the disk, renamed over the old one, and the folder
+// flushed, so a crash or a power cut at any moment leaves either the old or
+// the new file whole. A write that fails at any step (a full disk, an I/O
+// error) leaves the old file exactly as it was, removes the temporary file,
+// logs one line with the system's reason and keeps the values in memory; the
+// next change writes them all again. A file that cannot be parsed is moved
+// aside rather than overwritten. Anything at the path that is not a regular
+// file of at most maxPreferencesFileSize (a FIFO, a device, a link to one, a
+// huge file), or that cannot be read (no permission, an I/O error), is left
+// where it is, untouched: the store starts from defaults and keeps its values
+// in memory for this run.
 class JsonPreferences final : public Preferences {
 public:
     // `path` empty: $XDG_CONFIG_HOME/velmora/preferences.json.
-    explicit JsonPreferences(QString path = {});
+    explicit JsonPreferences(QString path = {}, PreferencesFileCalls calls = {});
 
     static QString defaultPath();
     const QString& path() const { return m_path; }
@@ -49,8 +69,12 @@ public:
 private:
     void load();
     void save();
+    // Empty on success, else the reason for the log; `replaced`: the new
+    // file took the old one's place (only flushing the folder failed).
+    QString writeFile(const QString& target, const QByteArray& bytes, bool* replaced) const;
 
     QString m_path;
+    PreferencesFileCalls m_calls;
     QJsonObject m_values;
     // Something at the path that is not ours to replace: nothing is written.
     bool m_leaveFileAlone = false;

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "platform/Http.h"
-
-#include <QNetworkAccessManager>
-#include <QPointer>
+#include "platform/linux/system/HttpWire.h"
 
 #include <memory>
 
@@ -11,7 +9,18 @@ class QObject;
 
 namespace velmora::platform::linux_ {
 
-// The HTTP service on Qt Network: one QNetworkAccessManager for the whole run.
+// Redirects followed for one request.
+inline constexpr int maxRedirects = 10;
+
+// The HTTP service: a small HTTP/1.1 client of its own on Qt's sockets
+// (QSslSocket for https, certificates always verified), one connection per
+// transfer, closed when the transfer ends. Its own client rather than
+// QNetworkAccessManager, because that one reads a response head in a thread of
+// its own without any bound and cannot be stopped before the head ends: a
+// server that sends header lines for ever kept a transfer (and its growing
+// memory) alive past its deadline and past its cancellation. Here every byte
+// is read on the main thread, each head and chunk line is bounded, and the
+// deadline or a cancel() closes the socket on the spot.
 class QtHttp final : public Http {
 public:
     QtHttp();
@@ -19,12 +28,8 @@ public:
 
     Cancellable stream(const HttpRequest& request, HttpStreamCallbacks callbacks) override;
 
-    // Made on first use; lives as long as the service.
-    QNetworkAccessManager& session();
-
 private:
     std::unique_ptr<QObject> m_context;
-    QPointer<QNetworkAccessManager> m_session;
 };
 
 } // namespace velmora::platform::linux_

@@ -9,6 +9,7 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmora::platform::linux_ {
 namespace {
@@ -44,6 +45,41 @@ QFont headerFont(const QFont& base)
     QFont f = smallFont(base);
     f.setBold(true);
     return f;
+}
+
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Secondary texts (headers, subtitles, shortcuts) are `ink` faded toward the
+// background by `fade`, but no further than a contrast of 4.5:1 (what small
+// text needs to be read); a palette whose own text has less gets its text.
+QColor secondaryColor(const QColor& ink, const QColor& background, double fade)
+{
+    constexpr double readable = 4.5;
+    auto mixed = [&](double t) {
+        return QColor::fromRgbF(float(ink.redF() * (1 - t) + background.redF() * t),
+                                float(ink.greenF() * (1 - t) + background.greenF() * t),
+                                float(ink.blueF() * (1 - t) + background.blueF() * t));
+    };
+    if (contrast(mixed(fade), background) >= readable)
+        return mixed(fade);
+    if (contrast(ink, background) < readable)
+        return ink;
+    double lo = 0, hi = fade;
+    for (int i = 0; i < 16; ++i) {
+        const double mid = (lo + hi) / 2;
+        (contrast(mixed(mid), background) >= readable ? lo : hi) = mid;
+    }
+    return mixed(lo);
 }
 
 } // namespace
@@ -123,6 +159,9 @@ QRect MenuRowWidget::markRect() const
 void MenuRowWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    // A scrolled row under the menu's arrows is not drawn there.
+    if (m_popup->isScrollable())
+        p.setClipRect(QRect(mapFrom(m_popup, m_popup->viewport().topLeft()), m_popup->viewport().size()));
     p.setRenderHint(QPainter::Antialiasing);
     const QPalette pal = palette();
     const QRect r = rect();
@@ -136,7 +175,7 @@ void MenuRowWidget::paintEvent(QPaintEvent*)
     }
     case MenuItem::Kind::sectionHeader:
         p.setFont(headerFont(font()));
-        p.setPen(pal.color(QPalette::Disabled, QPalette::WindowText));
+        p.setPen(secondaryColor(pal.color(QPalette::WindowText), pal.color(QPalette::Window), 0.45));
         // Plain drawText: no mnemonic or markup handling of the title.
         p.drawText(r.adjusted(hPad, 0, -hPad, 0), Qt::AlignLeft | Qt::AlignVCenter, m_item->title());
         return;
@@ -188,8 +227,10 @@ void MenuRowWidget::paintEvent(QPaintEvent*)
         const QFont kf = keyFont(font());
         const int kw = QFontMetrics(kf).horizontalAdvance(keys);
         QColor keyColor = textColor;
-        if (!highlighted)
-            keyColor.setAlphaF(enabled ? 0.75 : 0.6);
+        if (!highlighted && enabled)
+            keyColor = secondaryColor(textColor, pal.color(QPalette::Window), 0.25);
+        else if (!highlighted)
+            keyColor.setAlphaF(0.6);
         p.setFont(kf);
         p.setPen(keyColor);
         p.drawText(QRect(right - kw, 0, kw, r.height()), Qt::AlignRight | Qt::AlignVCenter, keys);
@@ -227,8 +268,10 @@ void MenuRowWidget::paintEvent(QPaintEvent*)
         p.drawText(QRect(x, top, textRect.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    fm.elidedText(m_item->title(), Qt::ElideRight, textRect.width()));
         QColor sub = textColor;
-        if (!highlighted)
-            sub.setAlphaF(enabled ? 0.7 : 0.6);
+        if (!highlighted && enabled)
+            sub = secondaryColor(textColor, pal.color(QPalette::Window), 0.3);
+        else if (!highlighted)
+            sub.setAlphaF(0.6);
         p.setFont(sf);
         p.setPen(sub);
         p.drawText(QRect(x, top + fm.height(), textRect.width(), sm.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -242,7 +285,7 @@ QString shownKeyEquivalent(const MenuItem& item)
         return {};
     if (!item.keyEquivalentDisplay().isEmpty())
         return item.keyEquivalentDisplay();
-    return modifier::symbols(item.keyEquivalentModifierMask()) + item.keyEquivalent().toUpper();
+    return modifier::comboText(item.keyEquivalentModifierMask(), item.keyEquivalent().toUpper());
 }
 
 } // namespace velmora::platform::linux_

@@ -38,7 +38,7 @@ private:
     bool m_highlighted = false;
 };
 
-// The key equivalent as a row shows it at its end ("⌃⌥P"); empty for none.
+// The key equivalent as a row shows it at its end ("Ctrl+Alt+P"); empty for none.
 QString shownKeyEquivalent(const MenuItem& item);
 
 } // namespace velmora::platform::linux_

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QTimer>
 
 #include <vector>
 
@@ -14,6 +15,10 @@ namespace velmora::platform::linux_ {
 // item. It shows subtitles, badges, section headers, tooltips and on-state
 // images; it swaps in the Option (Alt) alternates while Alt is held; and it
 // runs the key equivalents of every row, hidden ones too.
+//
+// A menu taller than the room on its side of the anchor scrolls: arrows at
+// its top and bottom (the pointer resting on one scrolls), the wheel, and the
+// keyboard's highlight, which is always scrolled into view.
 //
 // PopupMenu.cpp places the window and keeps its rows laid out; the rows draw
 // themselves (MenuRowWidget.cpp); PopupMenuInput.cpp answers the pointer and
@@ -40,6 +45,11 @@ public:
     // The highlighted row (the keyboard's and the pointer's); null for none.
     MenuRowWidget* currentRow() const { return m_current; }
     quint64 heldModifiers() const { return m_held; }
+    // How far the rows are scrolled, in pixels; 0 when the menu fits.
+    int scrollOffset() const { return m_scroll; }
+    bool isScrollable() const { return m_scrollable; }
+    // Where rows are seen, in the popup's coordinates (between the arrows).
+    QRect viewport() const;
 
     // Called by the rows.
     void hoverRow(MenuRowWidget* row);
@@ -52,6 +62,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -62,6 +73,12 @@ private:
     void setHeld(quint64 held);
     void setCurrent(MenuRowWidget* row);
     void moveCurrent(int step);
+    // Home and End: the first or the last row that can be chosen.
+    void moveToEnd(bool last);
+    void scrollTo(int offset);
+    void scrollIntoView(const MenuRowWidget* row);
+    // The pointer at `local`: an arrow under it scrolls while it rests there.
+    void autoScrollAt(const QPoint& local);
     void openSubmenuOf(MenuRowWidget* row);
     void closeSubmenu();
     PopupMenu* root();
@@ -82,6 +99,17 @@ private:
     bool m_growsUp = false;
     // Where it opened: a change of width places it again from there.
     QRect m_anchor;
+    // The most height it may take on its side of the anchor.
+    int m_maxHeight = 0;
+    // The rows' tops in the scrolled content and its whole height.
+    std::vector<int> m_rowTops;
+    int m_contentHeight = 0;
+    bool m_scrollable = false;
+    int m_scroll = 0;
+    QWidget* m_upArrow = nullptr;
+    QWidget* m_downArrow = nullptr;
+    QTimer m_autoScroll;
+    int m_autoScrollStep = 0;
     // The last key release seen by this menu (kept on the outermost popup):
     // X sends a held key's repeats as a release and a press with one
     // timestamp, which Qt only flags when both are already queued.

@@ -1,6 +1,6 @@
 // How a popup answers the pointer and the keyboard: hovering and choosing
 // rows, Alt and the other modifiers held, key equivalents (hidden rows
-// included), arrow keys, Escape, and tooltips.
+// included), arrow keys, Home and End, Escape, scrolling, and tooltips.
 #include "platform/linux/tray/PopupMenu.h"
 
 #include <QGuiApplication>
@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <xkbcommon/xkbcommon.h>
 
@@ -39,6 +40,9 @@ void PopupMenu::chooseRow(MenuRowWidget* row)
 
 MenuRowWidget* PopupMenu::rowAt(const QPoint& globalPos) const
 {
+    // Rows scrolled under the arrows or out of the window are not there.
+    if (!viewport().contains(mapFromGlobal(globalPos)))
+        return nullptr;
     for (MenuRowWidget* row : m_rows)
         if (row->isVisible() && QRect(row->mapToGlobal(QPoint(0, 0)), row->size()).contains(globalPos))
             return row;
@@ -59,9 +63,25 @@ void PopupMenu::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint global = event->globalPosition().toPoint();
     root()->m_pointerActive = true;
-    if (PopupMenu* target = popupAt(global))
+    PopupMenu* target = popupAt(global);
+    for (PopupMenu* p = root(); p; p = p->m_child)
+        p->autoScrollAt(p == target ? p->mapFromGlobal(global) : QPoint(-1, -1));
+    if (target)
         target->hoverRow(target->rowAt(global));
     setHeld(modifierBits(event->modifiers()));
+}
+
+void PopupMenu::wheelEvent(QWheelEvent* event)
+{
+    // The popup under the pointer scrolls, three rows' height a notch.
+    PopupMenu* target = popupAt(event->globalPosition().toPoint());
+    if (!target)
+        target = this;
+    const int notches = event->angleDelta().y();
+    const int pixels = event->pixelDelta().y() != 0 ? event->pixelDelta().y()
+                                                     : notches * 3 * fontMetrics().height() / 120;
+    target->scrollTo(target->m_scroll - pixels);
+    event->accept();
 }
 
 void PopupMenu::mousePressEvent(QMouseEvent* event)
@@ -139,6 +159,12 @@ void PopupMenu::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Down:
         moveCurrent(1);
+        return;
+    case Qt::Key_Home:
+        moveToEnd(false);
+        return;
+    case Qt::Key_End:
+        moveToEnd(true);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -82,8 +82,6 @@ SymbolImage symbolImage(const QString& symbol)
     return lookUp(symbol);
 }
 
-QIcon symbolIcon(const QString& symbol) { return symbolImage(symbol).icon; }
-
 QPixmap symbolPixmap(const QString& symbol, int size, qreal devicePixelRatio, const QColor& color)
 {
     const SymbolImage image = symbolImage(symbol);

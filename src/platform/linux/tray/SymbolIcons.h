@@ -7,11 +7,6 @@
 
 namespace velmora::platform::linux_ {
 
-// The image of a system symbol ("music.note"): the first freedesktop icon name
-// of the symbol's row that the icon theme has, else the program's own drawing
-// under ":/images/symbols/"; a null icon for an unknown symbol.
-QIcon symbolIcon(const QString& symbol);
-
 struct SymbolImage {
     QIcon icon;
     // A monochrome drawing (a "-symbolic" theme icon or one of ours), drawn
@@ -19,6 +14,9 @@ struct SymbolImage {
     // is drawn as it is.
     bool symbolic = false;
 };
+// The image of a system symbol ("music.note"): the first freedesktop icon name
+// of the symbol's row that the icon theme has, else the program's own drawing
+// under ":/images/symbols/"; a null icon for an unknown symbol.
 SymbolImage symbolImage(const QString& symbol);
 
 // The symbol at `size` device-independent pixels for a screen of
