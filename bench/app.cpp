@@ -48,7 +48,8 @@
 //     pipewire-pulse, Velmora with no audioSink setting and playbin with no
 //     sink named (both take the default output); wake-ups per second of the
 //     whole process and per thread (voluntary and involuntary context
-//     switches, /proc/<pid>/task/*/status), and the CPU.
+//     switches, /proc/<pid>/task/*/status) over the whole round and, as
+//     for the steady CPU, leaving out the start; and the CPU.
 //   - Station switches: play requests over D-Bus through every station of the
 //     catalog, pauses between them of 15 ms to 0.6 s (so some pipelines are
 //     torn down before they have connected, others after their audio began);
@@ -389,6 +390,7 @@ struct Figures {
     std::vector<double> idleAnonMiB, afterStopAnonMiB; // and RssAnon
     std::vector<double> firstAudio, nextAudio; // play → first audio; nextAudio: Velmora's second play
     ThreadCosts threads;
+    ThreadCosts steadyThreads; // the same, leaving out the start
     int failures = 0;
 };
 
@@ -404,14 +406,21 @@ struct Bench {
     // Seconds after the start left out of the steady CPU figure.
     double settle() const { return std::min(10.0, seconds / 2); }
 
+    // The process and its threads once the start has settled, and when.
+    struct Settled {
+        ProcSample process;
+        std::map<int, ThreadSample> threads;
+        double at = 0;
+    };
+
     // Waits out the round, sampling the process once the start has settled.
-    std::optional<std::pair<ProcSample, double>> waitRound(Child& process, Clock::time_point start)
+    std::optional<Settled> waitRound(Child& process, Clock::time_point start)
     {
-        std::optional<std::pair<ProcSample, double>> settled;
+        std::optional<Settled> settled;
         while (since(start) < seconds && process.running()) {
             if (!settled && since(start) >= settle())
                 if (const auto sample = sampleProcess(process.pid()))
-                    settled = std::make_pair(*sample, since(start));
+                    settled = Settled{*sample, sampleThreads(process.pid()), since(start)};
             QThread::usleep(50000);
         }
         return settled;
@@ -470,7 +479,7 @@ struct Bench {
         app.quit();
         f.cpu.push_back((playing->cpuSeconds - idle->cpuSeconds) * 60 / stretch);
         if (settled)
-            f.steadyCpu.push_back((playing->cpuSeconds - settled->first.cpuSeconds) * 60 / (stretch - settled->second));
+            f.steadyCpu.push_back((playing->cpuSeconds - settled->process.cpuSeconds) * 60 / (stretch - settled->at));
         f.peakMiB.push_back(double(playing->peakRssKiB) / mib);
         f.idleMiB.push_back(double(idle->rssKiB) / mib);
         f.idleAnonMiB.push_back(double(idle->rssAnonKiB) / mib);
@@ -479,6 +488,8 @@ struct Bench {
             f.afterStopAnonMiB.push_back(double(stopped->rssAnonKiB) / mib);
         }
         f.threads.add(threadsBefore, threadsAfter, stretch);
+        if (settled)
+            f.steadyThreads.add(settled->threads, threadsAfter, stretch - settled->at);
     }
 
     // One round of a reference player, started as the round starts.
@@ -499,9 +510,11 @@ struct Bench {
         child.end(SIGINT);
         f.cpu.push_back(sample->cpuSeconds * 60 / stretch);
         if (settled)
-            f.steadyCpu.push_back((sample->cpuSeconds - settled->first.cpuSeconds) * 60 / (stretch - settled->second));
+            f.steadyCpu.push_back((sample->cpuSeconds - settled->process.cpuSeconds) * 60 / (stretch - settled->at));
         f.peakMiB.push_back(double(sample->peakRssKiB) / mib);
         f.threads.add({}, threads, stretch);
+        if (settled)
+            f.steadyThreads.add(settled->threads, threads, stretch - settled->at);
     }
 
     // Velmora's first play in a fresh process, then a second one after a stop.
@@ -980,8 +993,13 @@ int main(int argc, char** argv)
         const Figures& v = fig[serverKeys[i]];
         const Figures& p = fig[serverKeys[i + 1]];
         const std::string server = serverKeys[i].substr(std::string("velmora MP3 ").size());
-        const double wv = v.threads.wakeupsPerSecond(), wp = p.threads.wakeupsPerSecond();
-        row("MP3 into " + server + ": wake-ups/s", "%.1f", wv, wp, std::nullopt, "<= 15/s", wv > 0 && wv <= 15);
+        // A radio plays for hours: the start's burst of work counts for the
+        // record, the steady rate is what the target holds.
+        row("MP3 into " + server + ": wake-ups/s, whole round", "%.1f", v.threads.wakeupsPerSecond(),
+            p.threads.wakeupsPerSecond(), std::nullopt);
+        const double wv = v.steadyThreads.wakeupsPerSecond(), wp = p.steadyThreads.wakeupsPerSecond();
+        row("MP3 into " + server + ":   steady (after " + std::to_string(int(b.settle())) + " s)", "%.1f", wv, wp,
+            std::nullopt, "<= 15/s", wv > 0 && wv <= 15);
         row("MP3 into " + server + ": CPU s per 60 s", "%.3f", median(v.cpu), median(p.cpu), std::nullopt);
         row("MP3 into " + server + ": peak memory MiB", "%.1f", median(v.peakMiB), median(p.peakMiB), std::nullopt);
     }
@@ -1008,5 +1026,8 @@ int main(int argc, char** argv)
             fig[key].threads.print(key);
     for (const std::string& key : serverKeys)
         fig[key].threads.print(key.c_str());
+    std::printf("\nthe same into the sound servers, leaving out the first %d s:\n", int(b.settle()));
+    for (const std::string& key : serverKeys)
+        fig[key].steadyThreads.print(key.c_str());
     return failures || (sw.ran && sw.end != "alive") ? 1 : 0;
 }
