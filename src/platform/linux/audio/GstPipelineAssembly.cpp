@@ -423,10 +423,14 @@ GstPadProbeReturn firstBytes(GstPad* pad, GstPadProbeInfo*, gpointer data)
 // learns which program plays what, for the desktop's mixer. An audio device
 // sink gets a buffer as deep as a radio can afford instead of its default
 // 10 ms periods: the sound server asks for more once a period, and each
-// request wakes its client thread in this process (and the streaming thread
-// that fills the buffer). Half a second of latency costs a radio nothing; a
-// stop or a switch is not delayed by it, since the pipeline is torn down,
-// not drained. The period matches `batchMs`, so one batch fills one period.
+// request wakes this process about four times (its client thread for the
+// request, for the write and for the memory given back, the streaming thread
+// to fill it). Half a second of latency costs a radio nothing; a stop or a
+// switch is not delayed by it, since the pipeline is torn down, not drained.
+// Deeper is not better: PulseAudio keeps at least two periods buffered, and
+// PipeWire drops what a stream holds when it moves it to another device, so
+// a live stream is silent there for as long. The period matches `batchMs`,
+// so one batch fills one period.
 constexpr gint64 outputBufferUs = 500000;
 constexpr gint64 outputPeriodUs = gint64(batchMs) * 1000;
 
