@@ -49,7 +49,8 @@
 //     sink named (both take the default output); wake-ups per second of the
 //     whole process and per thread (voluntary and involuntary context
 //     switches, /proc/<pid>/task/*/status) over the whole round and, as
-//     for the steady CPU, leaving out the start; and the CPU.
+//     for the steady CPU, leaving out the start, with the involuntary ones
+//     apart (a busy machine puts threads aside more often); and the CPU.
 //   - Station switches: play requests over D-Bus through every station of the
 //     catalog, pauses between them of 15 ms to 0.6 s (so some pipelines are
 //     torn down before they have connected, others after their audio began);
@@ -223,6 +224,7 @@ std::optional<double> firstByte(const QString& path, Clock::time_point start, do
 // CPU seconds and wake-ups per thread name over a stretch, summed over rounds.
 struct ThreadCosts {
     std::map<QByteArray, std::pair<double, long long>> byName;
+    std::map<QByteArray, long long> involuntaryByName; // of the context switches, those put aside
     double seconds = 0;
 
     void add(const std::map<int, ThreadSample>& before, const std::map<int, ThreadSample>& after, double stretch)
@@ -234,6 +236,8 @@ struct ThreadCosts {
             auto& cost = byName[thread.name];
             cost.first += thread.cpuSeconds - (same ? earlier->second.cpuSeconds : 0);
             cost.second += thread.contextSwitches - (same ? earlier->second.contextSwitches : 0);
+            involuntaryByName[thread.name] +=
+                thread.involuntarySwitches - (same ? earlier->second.involuntarySwitches : 0);
         }
     }
 
@@ -243,6 +247,14 @@ struct ThreadCosts {
         for (const auto& [name, cost] : byName)
             wakeups += cost.second;
         return seconds > 0 ? double(wakeups) / seconds : 0;
+    }
+
+    double involuntaryPerSecond() const
+    {
+        long long switches = 0;
+        for (const auto& [name, count] : involuntaryByName)
+            switches += count;
+        return seconds > 0 ? double(switches) / seconds : 0;
     }
 
     void print(const char* label) const
@@ -257,13 +269,15 @@ struct ThreadCosts {
             cpu += row.second.first;
             wakeups += row.second.second;
         }
-        std::printf("  %s: %.3f s CPU per 60 s, %.0f wake-ups/s, by thread:\n", label, cpu * 60 / seconds,
-                    double(wakeups) / seconds);
+        std::printf("  %s: %.3f s CPU per 60 s, %.0f wake-ups/s (%.0f of them put aside), by thread:\n", label,
+                    cpu * 60 / seconds, double(wakeups) / seconds, involuntaryPerSecond());
         for (const auto& [name, cost] : rows) {
             if (cost.first * 60 / seconds < 0.005 && double(cost.second) / seconds < 0.5)
                 continue;
-            std::printf("    %-20s %8.3f s/60 s %8.1f wake-ups/s\n", name.constData(), cost.first * 60 / seconds,
-                        double(cost.second) / seconds);
+            const auto involuntary = involuntaryByName.find(name);
+            std::printf("    %-20s %8.3f s/60 s %8.1f wake-ups/s (%.1f put aside)\n", name.constData(),
+                        cost.first * 60 / seconds, double(cost.second) / seconds,
+                        involuntary == involuntaryByName.end() ? 0.0 : double(involuntary->second) / seconds);
         }
     }
 };
@@ -1000,6 +1014,9 @@ int main(int argc, char** argv)
         const double wv = v.steadyThreads.wakeupsPerSecond(), wp = p.steadyThreads.wakeupsPerSecond();
         row("MP3 into " + server + ":   steady (after " + std::to_string(int(b.settle())) + " s)", "%.1f", wv, wp,
             std::nullopt, "<= 15/s", wv > 0 && wv <= 15);
+        // Put aside by the scheduler rather than woken: a busy machine's share.
+        row("MP3 into " + server + ":   of them put aside", "%.1f", v.steadyThreads.involuntaryPerSecond(),
+            p.steadyThreads.involuntaryPerSecond(), std::nullopt);
         row("MP3 into " + server + ": CPU s per 60 s", "%.3f", median(v.cpu), median(p.cpu), std::nullopt);
         row("MP3 into " + server + ": peak memory MiB", "%.1f", median(v.peakMiB), median(p.peakMiB), std::nullopt);
     }

@@ -85,6 +85,7 @@ struct ThreadSample {
     QByteArray name;
     double cpuSeconds = 0;
     long long contextSwitches = 0; // voluntary + involuntary: how often it woke up or was put aside
+    long long involuntarySwitches = 0; // of them, put aside (by a busy machine more than by itself)
 };
 
 inline std::map<int, ThreadSample> sampleThreads(qint64 pid)
@@ -98,8 +99,8 @@ inline std::map<int, ThreadSample> sampleThreads(qint64 pid)
             continue; // ended in between
         t.cpuSeconds = *cpu;
         const QByteArray status = detail::readAll(base + '/' + tid + QStringLiteral("/status"));
-        t.contextSwitches = std::max(0LL, detail::statusValue(status, "voluntary_ctxt_switches"))
-                            + std::max(0LL, detail::statusValue(status, "nonvoluntary_ctxt_switches"));
+        t.involuntarySwitches = std::max(0LL, detail::statusValue(status, "nonvoluntary_ctxt_switches"));
+        t.contextSwitches = std::max(0LL, detail::statusValue(status, "voluntary_ctxt_switches")) + t.involuntarySwitches;
         threads[tid.toInt()] = t;
     }
     return threads;
