@@ -2,7 +2,7 @@
 // player and a bare MP3 decoder on the same stream in the same run.
 //
 //   tests/support/session-run build/bench_app [--short] [--seconds N] [--rounds N]
-//                                             [--starts N] [--switches N]
+//                                             [--starts N] [--switches N] [--servers-only]
 //
 // session-run gives it an X server and a session bus of its own; a tray
 // (trayer) runs beside Velmora so that its icon is embedded as on a desktop.
@@ -17,8 +17,9 @@
 //     D-Bus interface, playing Devín (MP3, in-band titles) or, at high
 //     quality, Rádiožurnál (AAC);
 //   - gst-launch-1.0 playbin on the same address;
-//   - mpg123 -s on the MP3 address (a decoder alone, writing its samples to
-//     /dev/null without a clock).
+//   - mpg123 -o dummy on the MP3 address (a decoder alone, into no device
+//     and without a clock; for the first audio mpg123 -s, its samples on
+//     standard output).
 //
 // What is measured, and how:
 //   - CPU per 60 s: utime + stime of every thread (/proc/<pid>/stat) over the
@@ -39,8 +40,17 @@
 //     "next play" a second play after a stop. For gst-launch and mpg123 the
 //     clock starts before the fork. mpg123 writes whole decoded buffers to
 //     standard output, so its figure is a little late.
-//   - Memory after a stop: VmRSS 3 s after the stop request, against VmRSS of
-//     the same process before its first play (the idle figure).
+//   - Memory after a stop: VmRSS and RssAnon (the private part: heap and
+//     stacks, not the mapped libraries) 5 s after the stop request, against
+//     the same figures of the process before its first play (idle).
+//   - Into real sound servers: MP3 rounds into a null sink of a PulseAudio
+//     daemon of the benchmark's own, and of PipeWire with WirePlumber and
+//     pipewire-pulse, Velmora with no audioSink setting and playbin with no
+//     sink named (both take the default output); wake-ups per second of the
+//     whole process and per thread (voluntary and involuntary context
+//     switches, /proc/<pid>/task/*/status) over the whole round and, as
+//     for the steady CPU, leaving out the start, with the involuntary ones
+//     apart (a busy machine puts threads aside more often); and the CPU.
 //   - Station switches: play requests over D-Bus through every station of the
 //     catalog, pauses between them of 15 ms to 0.6 s (so some pipelines are
 //     torn down before they have connected, others after their audio began);
@@ -49,7 +59,8 @@
 //   - Where the time goes: CPU and wake-ups (context switches) of each of
 //     Velmora's and playbin's threads over a round, by thread name.
 //
-// --short: 10-s rounds, one round, three starts of each.
+// --short: 10-s rounds, one round, three starts of each. --servers-only: only
+// the rounds into the sound servers.
 #include "common/BenchSupport.h"
 #include "intents/PlayStationIntent.h"
 #include "intents/StopRadioIntent.h"
@@ -70,6 +81,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -82,6 +94,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -101,6 +114,9 @@ namespace {
 
 constexpr const char* fakeSink = "fakesink sync=true";
 constexpr double mib = 1024.0;
+// Memory after a stop is read this long after the stop request, once the
+// pipeline and its threads are gone and the heap is trimmed.
+constexpr double afterStopSeconds = 5;
 
 using Clock = std::chrono::steady_clock;
 
@@ -208,6 +224,7 @@ std::optional<double> firstByte(const QString& path, Clock::time_point start, do
 // CPU seconds and wake-ups per thread name over a stretch, summed over rounds.
 struct ThreadCosts {
     std::map<QByteArray, std::pair<double, long long>> byName;
+    std::map<QByteArray, long long> involuntaryByName; // of the context switches, those put aside
     double seconds = 0;
 
     void add(const std::map<int, ThreadSample>& before, const std::map<int, ThreadSample>& after, double stretch)
@@ -219,7 +236,25 @@ struct ThreadCosts {
             auto& cost = byName[thread.name];
             cost.first += thread.cpuSeconds - (same ? earlier->second.cpuSeconds : 0);
             cost.second += thread.contextSwitches - (same ? earlier->second.contextSwitches : 0);
+            involuntaryByName[thread.name] +=
+                thread.involuntarySwitches - (same ? earlier->second.involuntarySwitches : 0);
         }
+    }
+
+    double wakeupsPerSecond() const
+    {
+        long long wakeups = 0;
+        for (const auto& [name, cost] : byName)
+            wakeups += cost.second;
+        return seconds > 0 ? double(wakeups) / seconds : 0;
+    }
+
+    double involuntaryPerSecond() const
+    {
+        long long switches = 0;
+        for (const auto& [name, count] : involuntaryByName)
+            switches += count;
+        return seconds > 0 ? double(switches) / seconds : 0;
     }
 
     void print(const char* label) const
@@ -234,13 +269,15 @@ struct ThreadCosts {
             cpu += row.second.first;
             wakeups += row.second.second;
         }
-        std::printf("  %s: %.3f s CPU per 60 s, %.0f wake-ups/s, by thread:\n", label, cpu * 60 / seconds,
-                    double(wakeups) / seconds);
+        std::printf("  %s: %.3f s CPU per 60 s, %.0f wake-ups/s (%.0f of them put aside), by thread:\n", label,
+                    cpu * 60 / seconds, double(wakeups) / seconds, involuntaryPerSecond());
         for (const auto& [name, cost] : rows) {
             if (cost.first * 60 / seconds < 0.005 && double(cost.second) / seconds < 0.5)
                 continue;
-            std::printf("    %-20s %8.3f s/60 s %8.1f wake-ups/s\n", name.constData(), cost.first * 60 / seconds,
-                        double(cost.second) / seconds);
+            const auto involuntary = involuntaryByName.find(name);
+            std::printf("    %-20s %8.3f s/60 s %8.1f wake-ups/s (%.1f put aside)\n", name.constData(),
+                        cost.first * 60 / seconds, double(cost.second) / seconds,
+                        involuntary == involuntaryByName.end() ? 0.0 : double(involuntary->second) / seconds);
         }
     }
 };
@@ -363,9 +400,11 @@ private:
 struct Figures {
     std::vector<double> cpu, peakMiB;
     std::vector<double> steadyCpu; // per 60 s, leaving out the start (the first settle() seconds)
-    std::vector<double> idleMiB, afterStopMiB; // Velmora only
+    std::vector<double> idleMiB, afterStopMiB;         // Velmora only: VmRSS
+    std::vector<double> idleAnonMiB, afterStopAnonMiB; // and RssAnon
     std::vector<double> firstAudio, nextAudio; // play → first audio; nextAudio: Velmora's second play
     ThreadCosts threads;
+    ThreadCosts steadyThreads; // the same, leaving out the start
     int failures = 0;
 };
 
@@ -381,14 +420,21 @@ struct Bench {
     // Seconds after the start left out of the steady CPU figure.
     double settle() const { return std::min(10.0, seconds / 2); }
 
+    // The process and its threads once the start has settled, and when.
+    struct Settled {
+        ProcSample process;
+        std::map<int, ThreadSample> threads;
+        double at = 0;
+    };
+
     // Waits out the round, sampling the process once the start has settled.
-    std::optional<std::pair<ProcSample, double>> waitRound(Child& process, Clock::time_point start)
+    std::optional<Settled> waitRound(Child& process, Clock::time_point start)
     {
-        std::optional<std::pair<ProcSample, double>> settled;
+        std::optional<Settled> settled;
         while (since(start) < seconds && process.running()) {
             if (!settled && since(start) >= settle())
                 if (const auto sample = sampleProcess(process.pid()))
-                    settled = std::make_pair(*sample, since(start));
+                    settled = Settled{*sample, sampleThreads(process.pid()), since(start)};
             QThread::usleep(50000);
         }
         return settled;
@@ -409,13 +455,14 @@ struct Bench {
         std::fprintf(stderr, "bench_app: %s, %s: %s\n", who, stream.label, qPrintable(text));
     }
 
-    // One round of Velmora playing a stream into the fake sink.
-    void velmoraRound(const Stream& stream, Figures& f)
+    // One round of Velmora playing a stream into the fake sink, or with an
+    // empty `sink` into the desktop's default output.
+    void velmoraRound(const Stream& stream, Figures& f, const QString& sink = QString::fromLatin1(fakeSink))
     {
         ++launches;
         Velmora app(velmoraPath, configDir, logPath());
         QString error;
-        if (!app.launch(preferences(stream, QString::fromLatin1(fakeSink)), *tray, &error)) {
+        if (!app.launch(preferences(stream, sink), *tray, &error)) {
             complain("velmora", stream, error);
             ++f.failures;
             return;
@@ -441,17 +488,22 @@ struct Bench {
             return;
         }
         app.stop();
-        sleepFor(3);
+        sleepFor(afterStopSeconds);
         const auto stopped = sampleProcess(app.pid());
         app.quit();
         f.cpu.push_back((playing->cpuSeconds - idle->cpuSeconds) * 60 / stretch);
         if (settled)
-            f.steadyCpu.push_back((playing->cpuSeconds - settled->first.cpuSeconds) * 60 / (stretch - settled->second));
+            f.steadyCpu.push_back((playing->cpuSeconds - settled->process.cpuSeconds) * 60 / (stretch - settled->at));
         f.peakMiB.push_back(double(playing->peakRssKiB) / mib);
         f.idleMiB.push_back(double(idle->rssKiB) / mib);
-        if (stopped)
+        f.idleAnonMiB.push_back(double(idle->rssAnonKiB) / mib);
+        if (stopped) {
             f.afterStopMiB.push_back(double(stopped->rssKiB) / mib);
+            f.afterStopAnonMiB.push_back(double(stopped->rssAnonKiB) / mib);
+        }
         f.threads.add(threadsBefore, threadsAfter, stretch);
+        if (settled)
+            f.steadyThreads.add(settled->threads, threadsAfter, stretch - settled->at);
     }
 
     // One round of a reference player, started as the round starts.
@@ -472,9 +524,11 @@ struct Bench {
         child.end(SIGINT);
         f.cpu.push_back(sample->cpuSeconds * 60 / stretch);
         if (settled)
-            f.steadyCpu.push_back((sample->cpuSeconds - settled->first.cpuSeconds) * 60 / (stretch - settled->second));
+            f.steadyCpu.push_back((sample->cpuSeconds - settled->process.cpuSeconds) * 60 / (stretch - settled->at));
         f.peakMiB.push_back(double(sample->peakRssKiB) / mib);
         f.threads.add({}, threads, stretch);
+        if (settled)
+            f.steadyThreads.add(settled->threads, threads, stretch - settled->at);
     }
 
     // Velmora's first play in a fresh process, then a second one after a stop.
@@ -531,12 +585,122 @@ struct Bench {
     }
 };
 
+// playbin into `sink`, or with none named into the desktop's default output.
 std::vector<std::string> playbinArgs(const std::string& url, const std::string& sink)
 {
-    return {"gst-launch-1.0", "-q", "playbin", "uri=" + url, "audio-sink=" + sink};
+    std::vector<std::string> args{"gst-launch-1.0", "-q", "playbin", "uri=" + url};
+    if (!sink.empty())
+        args.push_back("audio-sink=" + sink);
+    return args;
 }
 
-std::vector<std::string> mpg123Args(const std::string& url) { return {"mpg123", "-q", "-s", url}; }
+// A decoder alone, into mpg123's dummy output (no device, no clock: paced by
+// the live stream alone).
+std::vector<std::string> mpg123Args(const std::string& url) { return {"mpg123", "-q", "-o", "dummy", url}; }
+
+// For the first-audio runs: the decoded samples on standard output.
+std::vector<std::string> mpg123StdoutArgs(const std::string& url) { return {"mpg123", "-q", "-s", url}; }
+
+// A sound server of the benchmark's own with one null sink, the default, so
+// that a player with no sink named plays into it as into a desktop's:
+// PulseAudio, or PipeWire with WirePlumber and pipewire-pulse (in a runtime
+// folder of its own). The players reach either through PULSE_SERVER.
+class SoundServer {
+public:
+    SoundServer(bool pipeWire, const QString& dir) : m_name(pipeWire ? "PipeWire" : "PulseAudio")
+    {
+        QDir().mkpath(dir + QStringLiteral("/home"));
+        const std::string home = "HOME=" + (dir + QStringLiteral("/home")).toStdString();
+        const std::string log = (dir + QStringLiteral("/server.log")).toStdString();
+        QString socket;
+        if (pipeWire) {
+            const QString runtime = dir + QStringLiteral("/runtime");
+            QDir().mkpath(runtime);
+            QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            const std::string env = "XDG_RUNTIME_DIR=" + runtime.toStdString();
+            const std::string state = "XDG_STATE_HOME=" + (dir + QStringLiteral("/home/state")).toStdString();
+            for (const char* program : {"pipewire", "wireplumber", "pipewire-pulse"}) {
+                m_children.push_back(std::make_unique<Child>());
+                m_children.back()->start({"env", "-u", "PULSE_SERVER", env, home, state, program}, "/dev/null", log);
+                if (std::string(program) == "pipewire")
+                    for (int i = 0; i < 500 && !QFile::exists(runtime + QStringLiteral("/pipewire-0")); ++i)
+                        QThread::usleep(10000);
+            }
+            socket = runtime + QStringLiteral("/pulse/native");
+        } else {
+            socket = dir + QStringLiteral("/native");
+            QFile script(dir + QStringLiteral("/server.pa"));
+            if (!script.open(QIODevice::WriteOnly))
+                return;
+            script.write(QStringLiteral("load-module module-native-protocol-unix socket=%1 auth-anonymous=1\n").arg(socket).toUtf8());
+            script.close();
+            m_children.push_back(std::make_unique<Child>());
+            m_children.back()->start({"env", "-u", "PULSE_SERVER", home, "pulseaudio", "-n", "--daemonize=no",
+                                      "--exit-idle-time=-1", "--log-target=stderr", "-F", script.fileName().toStdString()},
+                                     "/dev/null", log);
+        }
+        m_address = QStringLiteral("unix:") + socket;
+        const auto start = Clock::now();
+        while (since(start) < 15 && !pactl({QStringLiteral("info")}).contains("Server Name"))
+            QThread::usleep(50000);
+        if (pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=velmora_bench")}).isEmpty())
+            return;
+        pactl({QStringLiteral("set-default-sink"), QStringLiteral("velmora_bench")});
+        while (since(start) < 15 && !pactl({QStringLiteral("info")}).contains("Default Sink: velmora_bench"))
+            QThread::usleep(50000);
+        m_running = pactl({QStringLiteral("info")}).contains("Default Sink: velmora_bench");
+    }
+    ~SoundServer()
+    {
+        for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+            (*it)->end();
+    }
+
+    bool running() const { return m_running; }
+    const char* name() const { return m_name; }
+
+    // While it lives, the players started find this server.
+    class Use {
+    public:
+        explicit Use(const SoundServer& server)
+            : m_had(qEnvironmentVariableIsSet("PULSE_SERVER")), m_previous(qgetenv("PULSE_SERVER"))
+        {
+            qputenv("PULSE_SERVER", server.m_address.toUtf8());
+        }
+        ~Use()
+        {
+            if (m_had)
+                qputenv("PULSE_SERVER", m_previous);
+            else
+                qunsetenv("PULSE_SERVER");
+        }
+
+    private:
+        bool m_had;
+        QByteArray m_previous;
+    };
+
+private:
+    QByteArray pactl(const QStringList& args) const
+    {
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PULSE_SERVER"), m_address);
+        run.setProcessEnvironment(environment);
+        run.start(QStringLiteral("pactl"), args);
+        if (!run.waitForFinished(10000)) {
+            run.kill();
+            run.waitForFinished(1000);
+            return {};
+        }
+        return run.readAllStandardOutput();
+    }
+
+    const char* m_name;
+    QString m_address;
+    bool m_running = false;
+    std::vector<std::unique_ptr<Child>> m_children;
+};
 
 const char* verdict(bool pass) { return pass ? "pass" : "FAIL"; }
 
@@ -555,6 +719,8 @@ int main(int argc, char** argv)
     }
     const QStringList args = QCoreApplication::arguments();
     const bool quick = args.contains(QLatin1String("--short"));
+    // Only the rounds into the sound servers (for tuning the output).
+    const bool serversOnly = args.contains(QLatin1String("--servers-only"));
     double seconds = quick ? 10 : 60;
     int rounds = quick ? 1 : 3;
     int starts = quick ? 3 : 5;
@@ -567,7 +733,8 @@ int main(int argc, char** argv)
     option("--rounds", rounds);
     option("--starts", starts);
     option("--switches", switches);
-    for (const char* tool : {"gst-launch-1.0", "mpg123", "trayer"}) {
+    for (const char* tool : {"gst-launch-1.0", "mpg123", "trayer", "pulseaudio", "pipewire", "wireplumber",
+                             "pipewire-pulse", "pactl"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
             std::fprintf(stderr, "bench_app: %s is not installed (deps/test.txt lists it)\n", tool);
             return 2;
@@ -645,7 +812,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     std::map<std::string, Figures> fig; // "velmora MP3", "playbin AAC", "mpg123 MP3"
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < (serversOnly ? 0 : rounds); ++round) {
         for (const Stream* s : {&mp3, &aac}) {
             const std::string fmt = s->label;
             std::vector<std::function<void()>> runs{
@@ -673,9 +840,41 @@ int main(int argc, char** argv)
         }
     }
 
+    // Into real sound servers: MP3 into a null sink of PulseAudio and of
+    // PipeWire, Velmora with no audioSink setting, playbin with no sink named.
+    std::vector<std::string> serverKeys;
+    for (const bool pipeWire : {false, true}) {
+        QTemporaryDir serverDir;
+        SoundServer server(pipeWire, serverDir.path());
+        if (!server.running()) {
+            std::fprintf(stderr, "bench_app: %s did not start (log in %s)\n", server.name(),
+                         qPrintable(serverDir.path()));
+            serverDir.setAutoRemove(false);
+            continue;
+        }
+        const SoundServer::Use use(server);
+        const std::string v = std::string("velmora MP3 ") + server.name(), p = std::string("playbin MP3 ") + server.name();
+        serverKeys.push_back(v);
+        serverKeys.push_back(p);
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<std::function<void()>> runs{
+                [&] { b.velmoraRound(mp3, fig[v], QString()); },
+                [&] { b.referenceRound("playbin", playbinArgs(mp3.url, ""), fig[p], mp3); },
+            };
+            if (round % 2)
+                std::reverse(runs.begin(), runs.end());
+            for (auto& run : runs)
+                run();
+            std::printf("  round %d MP3 into %s: velmora %.2f s | playbin %.2f s (CPU per 60 s)\n", round + 1,
+                        server.name(), fig[v].cpu.empty() ? 0 : fig[v].cpu.back(),
+                        fig[p].cpu.empty() ? 0 : fig[p].cpu.back());
+            std::fflush(stdout);
+        }
+    }
+
     // Play → first audio, alternating.
     const QString pcm = work.filePath(QStringLiteral("reference.pcm"));
-    for (int i = 0; i < starts; ++i) {
+    for (int i = 0; i < (serversOnly ? 0 : starts); ++i) {
         for (const Stream* s : {&mp3, &aac}) {
             const std::string fmt = s->label;
             const std::string fileSink = "filesink location=" + pcm.toStdString() + " sync=true buffer-mode=unbuffered";
@@ -684,7 +883,7 @@ int main(int argc, char** argv)
                 [&] { b.referenceStart("playbin", playbinArgs(s->url, fileSink), pcm, false, fig["playbin " + fmt], *s); },
             };
             if (s == &mp3)
-                runs.push_back([&] { b.referenceStart("mpg123", mpg123Args(s->url), pcm, true, fig["mpg123 MP3"], *s); });
+                runs.push_back([&] { b.referenceStart("mpg123", mpg123StdoutArgs(s->url), pcm, true, fig["mpg123 MP3"], *s); });
             if (i % 2)
                 std::reverse(runs.begin(), runs.end());
             for (auto& run : runs)
@@ -697,13 +896,14 @@ int main(int argc, char** argv)
     // Station switches.
     struct {
         double idle = 0, playing = 0, afterSwitches = 0, peak = 0, afterStop = 0;
+        double idleAnon = 0, afterStopAnon = 0;
         int sent = 0, replies = 0;
         std::string end = "running";
         QString status, title;
         int openConnections = -1;
         bool ran = false;
     } sw;
-    {
+    if (!serversOnly) {
         ++b.launches;
         Velmora velmora(b.velmoraPath, b.configDir, b.logPath());
         QString error;
@@ -713,7 +913,9 @@ int main(int argc, char** argv)
             sw.ran = true;
             const pid_t pid = velmora.pid();
             auto rss = [pid] { const auto s = sampleProcess(pid); return s ? double(s->rssKiB) / mib : 0.0; };
+            auto anon = [pid] { const auto s = sampleProcess(pid); return s ? double(s->rssAnonKiB) / mib : 0.0; };
             sw.idle = rss();
+            sw.idleAnon = anon();
             velmora.play(mp3.stationId);
             sleepFor(3);
             sw.playing = rss();
@@ -736,8 +938,9 @@ int main(int argc, char** argv)
                     sw.peak = double(s->peakRssKiB) / mib;
                 }
                 velmora.stop();
-                sleepFor(3);
+                sleepFor(afterStopSeconds);
                 sw.afterStop = rss();
+                sw.afterStopAnon = anon();
                 int open = 0;
                 for (const QString& path : paths.keys())
                     open += std::max(0, broadcaster.openConnectionCount(path));
@@ -767,7 +970,8 @@ int main(int argc, char** argv)
                     cell(m).c_str(), ratio(v, p), target, pass ? verdict(*pass) : "");
     };
     std::printf("\n%-40s %9s %9s %9s %11s  target\n", "medians", "velmora", "playbin", "mpg123", "vel/playbin");
-    for (const Stream* s : {&mp3, &aac}) {
+    const std::vector<const Stream*> measured = serversOnly ? std::vector<const Stream*>{} : std::vector<const Stream*>{&mp3, &aac};
+    for (const Stream* s : measured) {
         const std::string fmt = s->label;
         const std::string v = "velmora " + fmt, p = "playbin " + fmt, m = "mpg123 " + fmt;
         auto ofMpg = [&](std::vector<double> Figures::*field) {
@@ -786,16 +990,45 @@ int main(int argc, char** argv)
         row(fmt + " play -> first audio s, next play", "%.3f", nv, ap, std::nullopt, "<= 0.9x",
             nv > 0 && ratio(nv, ap) <= 0.9);
         const double idle = med(v, &Figures::idleMiB), stopped = med(v, &Figures::afterStopMiB);
-        std::printf("%-40s %9.1f -> %.1f MiB 3 s after a stop (%+.1f)    <= +10 MiB %s\n",
-                    (fmt + " RSS MiB idle").c_str(), idle, stopped, stopped - idle,
-                    verdict(stopped > 0 && stopped - idle <= 10));
+        // The libraries loaded for playing stay mapped: RSS is for the record.
+        std::printf("%-40s %9.1f -> %.1f MiB 5 s after a stop (%+.1f)\n", (fmt + " RSS MiB idle").c_str(), idle,
+                    stopped, stopped - idle);
+        const double anonIdle = med(v, &Figures::idleAnonMiB), anonStopped = med(v, &Figures::afterStopAnonMiB);
+        std::printf("%-40s %9.1f -> %.1f MiB 5 s after a stop (%+.1f)    <= +6 MiB %s\n",
+                    (fmt + " RssAnon MiB idle").c_str(), anonIdle, anonStopped, anonStopped - anonIdle,
+                    verdict(anonStopped > 0 && anonStopped - anonIdle <= 6));
+    }
+    if (!serversOnly) {
+        const double cv = med("velmora MP3", &Figures::cpu), cm = med("mpg123 MP3", &Figures::cpu);
+        std::printf("%-40s %9.3f %9s %9.3f %11s  %-9s %s (velmora/mpg123 %.2f)\n", "MP3 CPU against mpg123 -o dummy",
+                    cv, "", cm, "", "<= 1.5x", verdict(cm > 0 && ratio(cv, cm) <= 1.5), ratio(cv, cm));
+    }
+    for (size_t i = 0; i + 1 < serverKeys.size(); i += 2) {
+        const Figures& v = fig[serverKeys[i]];
+        const Figures& p = fig[serverKeys[i + 1]];
+        const std::string server = serverKeys[i].substr(std::string("velmora MP3 ").size());
+        // A radio plays for hours: the start's burst of work counts for the
+        // record, the steady rate is what the target holds.
+        row("MP3 into " + server + ": wake-ups/s, whole round", "%.1f", v.threads.wakeupsPerSecond(),
+            p.threads.wakeupsPerSecond(), std::nullopt);
+        const double wv = v.steadyThreads.wakeupsPerSecond(), wp = p.steadyThreads.wakeupsPerSecond();
+        row("MP3 into " + server + ":   steady (after " + std::to_string(int(b.settle())) + " s)", "%.1f", wv, wp,
+            std::nullopt, "<= 15/s", wv > 0 && wv <= 15);
+        // Put aside by the scheduler rather than woken: a busy machine's share.
+        row("MP3 into " + server + ":   of them put aside", "%.1f", v.steadyThreads.involuntaryPerSecond(),
+            p.steadyThreads.involuntaryPerSecond(), std::nullopt);
+        row("MP3 into " + server + ": CPU s per 60 s", "%.3f", median(v.cpu), median(p.cpu), std::nullopt);
+        row("MP3 into " + server + ": peak memory MiB", "%.1f", median(v.peakMiB), median(p.peakMiB), std::nullopt);
     }
     if (sw.ran) {
         std::printf("%d station switches over D-Bus: %d/%d replies, velmora %s; RSS MiB idle %.1f, playing %.1f, "
-                    "after the switches %.1f (peak %.1f), 3 s after a stop %.1f (%+.1f over idle: %s); "
+                    "after the switches %.1f (peak %.1f), 5 s after a stop %.1f (%+.1f over idle); "
+                    "RssAnon MiB idle %.1f, 5 s after the stop %.1f (%+.1f: %s); "
                     "status \"%s\", title \"%s\"; open connections after the stop: %d\n",
                     switches, sw.replies, sw.sent, sw.end.c_str(), sw.idle, sw.playing, sw.afterSwitches, sw.peak,
-                    sw.afterStop, sw.afterStop - sw.idle, verdict(sw.afterStop > 0 && sw.afterStop - sw.idle <= 10),
+                    sw.afterStop, sw.afterStop - sw.idle,
+                    sw.idleAnon, sw.afterStopAnon, sw.afterStopAnon - sw.idleAnon,
+                    verdict(sw.afterStopAnon > 0 && sw.afterStopAnon - sw.idleAnon <= 6),
                     qPrintable(sw.status), qPrintable(sw.title), sw.openConnections);
     }
     int failures = 0;
@@ -806,6 +1039,12 @@ int main(int argc, char** argv)
 
     std::printf("\nwhere the CPU goes while playing (averaged over the rounds):\n");
     for (const char* key : {"velmora MP3", "playbin MP3", "mpg123 MP3", "velmora AAC", "playbin AAC"})
-        fig[key].threads.print(key);
+        if (!serversOnly)
+            fig[key].threads.print(key);
+    for (const std::string& key : serverKeys)
+        fig[key].threads.print(key.c_str());
+    std::printf("\nthe same into the sound servers, leaving out the first %d s:\n", int(b.settle()));
+    for (const std::string& key : serverKeys)
+        fig[key].steadyThreads.print(key.c_str());
     return failures || (sw.ran && sw.end != "alive") ? 1 : 0;
 }

@@ -85,6 +85,7 @@ struct ThreadSample {
     QByteArray name;
     double cpuSeconds = 0;
     long long contextSwitches = 0; // voluntary + involuntary: how often it woke up or was put aside
+    long long involuntarySwitches = 0; // of them, put aside (by a busy machine more than by itself)
 };
 
 inline std::map<int, ThreadSample> sampleThreads(qint64 pid)
@@ -98,8 +99,8 @@ inline std::map<int, ThreadSample> sampleThreads(qint64 pid)
             continue; // ended in between
         t.cpuSeconds = *cpu;
         const QByteArray status = detail::readAll(base + '/' + tid + QStringLiteral("/status"));
-        t.contextSwitches = std::max(0LL, detail::statusValue(status, "voluntary_ctxt_switches"))
-                            + std::max(0LL, detail::statusValue(status, "nonvoluntary_ctxt_switches"));
+        t.involuntarySwitches = std::max(0LL, detail::statusValue(status, "nonvoluntary_ctxt_switches"));
+        t.contextSwitches = std::max(0LL, detail::statusValue(status, "voluntary_ctxt_switches")) + t.involuntarySwitches;
         threads[tid.toInt()] = t;
     }
     return threads;
@@ -110,6 +111,7 @@ struct ProcSample {
     double cpuSeconds = 0;          // every thread's, including ended ones
     long long contextSwitches = 0;  // summed over the threads alive now
     long long rssKiB = 0;
+    long long rssAnonKiB = 0;       // RssAnon: the private part of it (heap, stacks), not mapped files
     long long peakRssKiB = 0;       // VmHWM: the most the process has held resident
     int threads = 0;
 };
@@ -123,6 +125,7 @@ inline std::optional<ProcSample> sampleProcess(qint64 pid)
     ProcSample s;
     s.cpuSeconds = *cpu;
     s.rssKiB = detail::statusValue(status, "VmRSS");
+    s.rssAnonKiB = detail::statusValue(status, "RssAnon");
     s.peakRssKiB = detail::statusValue(status, "VmHWM");
     s.threads = int(detail::statusValue(status, "Threads"));
     for (const auto& [tid, thread] : sampleThreads(pid))

@@ -201,7 +201,7 @@ TEST_P(JitterTest, StallShorterThanTheBurstIsNotHeardLongerIs)
     player.stop();
     RecordProperty("worstGapSeconds", std::to_string(gap));
     EXPECT_EQ(failures, 0);
-    EXPECT_GT(output.buffers(), 20); // the sink gets the audio in 200 ms buffers
+    EXPECT_GT(output.buffers(), 20); // the sink gets the audio in 250 ms buffers
     if (hiccup.heard) {
         // The output ran dry for about the part of the stall the burst did not cover.
         EXPECT_GT(gap, (hiccup.stallSeconds - burstSeconds) / 2) << "a stall longer than the burst went unnoticed";

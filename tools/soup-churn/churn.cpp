@@ -5,11 +5,13 @@
  * thread (SIGSEGV). Run it by hand (see README.md); it is not a test, since
  * crashing is what it is for.
  *
- *   soup-churn [--share-session] [--after-data] URL [ROUNDS [MAX_DELAY_MS]]
+ *   soup-churn [--share-session] [--after-data | --after-head] URL [ROUNDS [MAX_DELAY_MS [MIN_DELAY_MS]]]
  *
  * --share-session hands every source the first source's HTTP session (the
  * "gst.soup.session" context) instead of letting each make its own;
- * --after-data tears a pipeline down only once its first buffer arrived.
+ * --after-data tears a pipeline down only once its first buffer arrived;
+ * --after-head waits for the reply's head (souphttpsrc's "http-headers"
+ * message) and then the random delay.
  */
 #include <gst/gst.h>
 
@@ -37,6 +39,14 @@ static GstBusSyncReply share_session(GstBus* bus, GstMessage* message, gpointer 
     return GST_BUS_PASS;
 }
 
+static GstBusSyncReply note_head(GstBus* bus, GstMessage* message, gpointer data)
+{
+    (void)bus;
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT && gst_message_has_name(message, "http-headers"))
+        g_atomic_int_set(static_cast<gint*>(data), 1);
+    return GST_BUS_PASS;
+}
+
 static void got_buffer(GstElement* sink, GstBuffer* buffer, GstPad* pad, gpointer data)
 {
     (void)sink;
@@ -57,19 +67,21 @@ static void run_loop_for(GMainContext* context, gint64 microseconds)
 int main(int argc, char** argv)
 {
     gst_init(&argc, &argv);
-    gboolean share = FALSE, afterData = FALSE;
+    gboolean share = FALSE, afterData = FALSE, afterHead = FALSE;
     while (argc > 1 && strncmp(argv[1], "--", 2) == 0) {
         if (strcmp(argv[1], "--share-session") == 0)
             share = TRUE;
         else if (strcmp(argv[1], "--after-data") == 0)
             afterData = TRUE;
+        else if (strcmp(argv[1], "--after-head") == 0)
+            afterHead = TRUE;
         else
             break;
         ++argv;
         --argc;
     }
     if (argc < 2) {
-        fprintf(stderr, "usage: %s [--share-session] [--after-data] URL [ROUNDS [MAX_DELAY_MS]]\n", argv[0]);
+        fprintf(stderr, "usage: %s [--share-session] [--after-data | --after-head] URL [ROUNDS [MAX_DELAY_MS [MIN_DELAY_MS]]]\n", argv[0]);
         return 2;
     }
     const char* url = argv[1];
@@ -88,10 +100,15 @@ int main(int argc, char** argv)
             return 2;
         }
         g_object_set(source, "location", url, "iradio-mode", TRUE, "retries", 0, NULL);
-        gint gotData = 0;
+        gint gotData = 0, gotHead = 0;
         if (afterData) {
             g_object_set(sink, "signal-handoffs", TRUE, NULL);
             g_signal_connect(sink, "handoff", G_CALLBACK(got_buffer), &gotData);
+        }
+        if (afterHead) {
+            GstBus* bus = gst_element_get_bus(pipeline);
+            gst_bus_set_sync_handler(bus, note_head, &gotHead, NULL);
+            gst_object_unref(bus);
         }
         if (share) {
             GstBus* bus = gst_element_get_bus(pipeline);
@@ -101,6 +118,8 @@ int main(int argc, char** argv)
         gst_bin_add_many(GST_BIN(pipeline), source, sink, NULL);
         gst_element_link(source, sink);
         gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        while (afterHead && !g_atomic_int_get(&gotHead))
+            run_loop_for(context, 200);
         run_loop_for(context, 1000 * g_rand_int_range(rand, minDelayMs, maxDelayMs + 1));
         while (afterData && !g_atomic_int_get(&gotData))
             run_loop_for(context, 500);

@@ -8,16 +8,15 @@
 #include "platform/Log.h"
 #include "platform/linux/audio/GstPipelineAssembly.h"
 
-#include <QElapsedTimer>
 #include <QMetaObject>
 
 #include <gst/gst.h>
 
 #include <malloc.h>
 
-#include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace velmora::platform {
 
@@ -30,31 +29,102 @@ namespace linux_ {
 
 namespace {
 
-// A retiring pipeline that never got its first bytes is torn down once its
-// request has been out this long, or its head arrived this long ago: by then
-// libsoup is done with the reply's head.
-constexpr qint64 quietBeforeHeadMs = 1000;
-constexpr qint64 quietAfterHeadMs = 500;
-constexpr int reapIntervalMs = 100;
+// Pipelines that exist in the process (main thread only).
+int pipelines = 0;
+
+QString factoryName(GstObject* object)
+{
+    GstElementFactory* factory = GST_IS_ELEMENT(object) ? gst_element_get_factory(GST_ELEMENT(object)) : nullptr;
+    return QString::fromUtf8(factory ? gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)) : GST_OBJECT_NAME(object));
+}
 
 } // namespace
+
+// Pipelines that may not be torn down yet, whichever player started them: a
+// souphttpsrc torn down while libsoup takes in the reply's head crashes in
+// libsoup's own thread (libsoup 3.2, tools/soup-churn). Each is silenced (its
+// data goes nowhere) and watched until an event of its own says that libsoup
+// is past that window: the head taken in ("http-headers"), the first body
+// bytes, or the request's end (an error: refused, timed out, closed). None is
+// ever torn down by age. It lives as long as the process and is never
+// destroyed, so a pipeline still in the window when the program ends is left
+// to the process's exit instead of being torn down in it.
+class GstMediaPlayer::Retirement {
+public:
+    static Retirement& instance()
+    {
+        static auto* retirement = new Retirement; // never destroyed (see above)
+        return *retirement;
+    }
+
+    int count() const { return int(m_streams.size()); }
+
+    void adopt(GstStream* stream)
+    {
+        m_streams.push_back(stream);
+        GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(stream->pipeline));
+        // The player's watch goes; what it had not yet seen stays queued for ours.
+        gst_bus_remove_watch(bus);
+        gst_bus_add_watch_full(bus, G_PRIORITY_DEFAULT, &Retirement::busMessage, stream, nullptr);
+        gst_object_unref(bus);
+    }
+
+    void listen(GstMediaPlayer* player) { m_players.push_back(player); }
+    void forget(GstMediaPlayer* player) { std::erase(m_players, player); }
+
+private:
+    static int busMessage(GstBus*, GstMessage* message, void* data)
+    {
+        auto* stream = static_cast<GstStream*>(data);
+        if (pastTheHead(stream, message))
+            instance().release(stream); // removes this watch: nothing of the stream is used afterwards
+        return G_SOURCE_CONTINUE;
+    }
+
+    static bool pastTheHead(GstStream* stream, GstMessage* message)
+    {
+        switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ERROR:
+            return GST_MESSAGE_SRC(message) == GST_OBJECT(stream->source);
+        case GST_MESSAGE_EOS:
+            return true;
+        case GST_MESSAGE_ELEMENT:
+            return gst_message_has_name(message, "http-headers");
+        case GST_MESSAGE_APPLICATION:
+            return gst_message_has_name(message, settledMessage);
+        default:
+            return false;
+        }
+    }
+
+    void release(GstStream* stream)
+    {
+        std::erase(m_streams, stream);
+        tearDown(stream);
+        // A player that waits for room may start its stream now.
+        for (GstMediaPlayer* player : m_players)
+            player->applyLater();
+    }
+
+    std::vector<GstStream*> m_streams;
+    std::vector<GstMediaPlayer*> m_players;
+};
 
 GstMediaPlayer::GstMediaPlayer()
 {
     m_silence.setSingleShot(true);
     m_silence.setInterval(silenceBoundMs);
     QObject::connect(&m_silence, &QTimer::timeout, &m_context, [this] { silenceBoundPassed(); });
-    m_reaper.setInterval(reapIntervalMs);
-    QObject::connect(&m_reaper, &QTimer::timeout, &m_context, [this] { reap(); });
+    Retirement::instance().listen(this);
 }
 
 GstMediaPlayer::~GstMediaPlayer()
 {
-    // At the program's end nothing is left to race with: all goes now.
-    if (m_live)
-        destroy(m_live);
-    for (GstStream* stream : m_retiring)
-        destroy(stream);
+    Retirement::instance().forget(this);
+    // As on a stop: a stream still taking in its head retires, also at the
+    // program's end.
+    if (GstStream* stream = std::exchange(m_live, nullptr))
+        retire(stream);
 }
 
 bool GstMediaPlayer::ensureInitialised()
@@ -89,7 +159,6 @@ StreamId GstMediaPlayer::play(const QUrl& url, bool observeTitles, const QString
     m_silence.stop();
     const StreamId id = ++m_generation;
     m_current = id;
-    m_failed = false;
     m_wanted = Request{id, url, observeTitles, name};
     applyLater();
     return id;
@@ -111,7 +180,7 @@ QStringList GstMediaPlayer::pipelineElements() const
 
 int GstMediaPlayer::pipelineCount() const
 {
-    return int(m_retiring.size()) + (m_live ? 1 : 0);
+    return Retirement::instance().count() + (m_live ? 1 : 0);
 }
 
 void GstMediaPlayer::applyLater()
@@ -130,20 +199,18 @@ void GstMediaPlayer::applyLater()
 
 void GstMediaPlayer::apply()
 {
-    if (!m_wanted || m_live || int(m_retiring.size()) >= maxRetiring)
+    if (!m_wanted || m_live || Retirement::instance().count() >= maxRetiring)
         return;
     const Request request = *m_wanted;
     m_wanted.reset();
     if (!ensureInitialised()) {
-        failLater(request.id);
+        failLater(request.id, QStringLiteral("GStreamer cannot start"));
         return;
     }
     QString error;
     m_live = start(request, &error);
-    if (!m_live) {
-        qCWarning(lcVelmora).noquote() << "stream" << request.id << "cannot start:" << error;
-        failLater(request.id);
-    }
+    if (!m_live)
+        failLater(request.id, QStringLiteral("cannot start: ") + error);
 }
 
 GstStream* GstMediaPlayer::start(const Request& request, QString* error)
@@ -163,6 +230,7 @@ GstStream* GstMediaPlayer::start(const Request& request, QString* error)
     }
 
     auto* stream = new GstStream;
+    ++pipelines;
     stream->player = this;
     stream->id = request.id;
     stream->observeTitles = request.observeTitles;
@@ -170,7 +238,6 @@ GstStream* GstMediaPlayer::start(const Request& request, QString* error)
     stream->pipeline = gst_pipeline_new(nullptr);
     stream->source = source;
     stream->sink = sink;
-    stream->age.start();
 
     // No retries: a stream that breaks is over, and the owner decides what
     // follows. Without iradio-mode the server is not asked for titles at all.
@@ -183,9 +250,18 @@ GstStream* GstMediaPlayer::start(const Request& request, QString* error)
     gst_bus_add_watch_full(bus, G_PRIORITY_DEFAULT, &GstMediaPlayer::busMessage, stream, nullptr);
     gst_object_unref(bus);
 
-    if (gst_element_set_state(stream->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        qCWarning(lcVelmora) << "stream" << request.id << "cannot start playing";
-        failLater(request.id);
+    // The sinks open their outputs on the way to READY, within this call.
+    const GstStateChangeReturn started = gst_element_set_state(stream->pipeline, GST_STATE_PLAYING);
+    const QString missing = missingOutput(sink);
+    if (!missing.isEmpty()) {
+        failLater(request.id, QStringLiteral("no audio output: ") + missing);
+    } else if (started == GST_STATE_CHANGE_FAILURE) {
+        // The element that refused has posted its error, which names the
+        // cause; this comes after it on the same bus, for an element that
+        // posted none.
+        gst_element_post_message(stream->pipeline,
+                                 gst_message_new_application(GST_OBJECT(stream->pipeline),
+                                                             gst_structure_new_empty(startFailedMessage)));
     }
     return stream;
 }
@@ -193,35 +269,21 @@ GstStream* GstMediaPlayer::start(const Request& request, QString* error)
 void GstMediaPlayer::retire(GstStream* stream)
 {
     stream->retiring.store(true);
-    if (stream->settled.load()) {
-        destroy(stream);
+    // The head taken in, the request over, or the first bytes with the
+    // pipeline assembled: libsoup is past the dangerous window.
+    if (stream->headArrived || stream->requestOver || stream->settled.load()) {
+        tearDown(stream);
         return;
     }
-    m_retiring.push_back(stream);
-    if (!m_reaper.isActive())
-        m_reaper.start();
+    Retirement::instance().adopt(stream);
 }
 
-void GstMediaPlayer::reap()
+void GstMediaPlayer::tearDown(GstStream* stream)
 {
-    for (auto it = m_retiring.begin(); it != m_retiring.end();) {
-        GstStream* stream = *it;
-        const bool quiet = stream->sinceHead.isValid() ? stream->sinceHead.elapsed() >= quietAfterHeadMs
-                                                       : stream->age.elapsed() >= quietBeforeHeadMs;
-        if (stream->settled.load() || quiet) {
-            it = m_retiring.erase(it);
-            destroy(stream);
-        } else {
-            ++it;
-        }
-    }
-    if (m_retiring.empty())
-        m_reaper.stop();
-    apply();
-}
-
-void GstMediaPlayer::destroy(GstStream* stream)
-{
+    // No assembly may be under way on a streaming thread while the pipeline
+    // goes down; one that starts later sees `retiring` and adds nothing.
+    stream->retiring.store(true);
+    { const std::lock_guard<std::mutex> waitForAssembly(stream->assembly); }
     GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(stream->pipeline));
     gst_bus_remove_watch(bus);
     gst_bus_set_flushing(bus, TRUE);
@@ -231,47 +293,40 @@ void GstMediaPlayer::destroy(GstStream* stream)
     if (stream->format)
         gst_caps_unref(stream->format);
     delete stream;
-    if (!m_live && m_retiring.empty() && !m_wanted) {
+    if (--pipelines == 0) {
         // A pipeline leaves many small blocks behind; give the free pages back
         // so that a stopped radio costs what it did before it played.
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this] {
-                if (!m_live && m_retiring.empty())
-                    malloc_trim(0);
-            },
-            Qt::QueuedConnection);
+        QTimer::singleShot(0, [] {
+            if (pipelines == 0)
+                malloc_trim(0);
+        });
     }
 }
 
 void GstMediaPlayer::silenceBoundPassed()
 {
-    if (!m_live || m_live->id != m_current || m_live->rendering || m_failed)
+    if (!m_live || m_live->id != m_current || m_live->rendering)
         return;
-    qCWarning(lcVelmora, "stream %llu failed: no audio %d s after the head arrived",
-              static_cast<unsigned long long>(m_current), silenceBoundMs / 1000);
-    fail(m_current);
+    fail(m_current, QStringLiteral("no audio %1 s after the head arrived").arg(silenceBoundMs / 1000));
 }
 
-void GstMediaPlayer::failLater(StreamId id)
+void GstMediaPlayer::failLater(StreamId id, const QString& reason)
 {
     QMetaObject::invokeMethod(
-        &m_context,
-        [this, id] {
-            if (onFailure)
-                onFailure(id);
-        },
-        Qt::QueuedConnection);
+        &m_context, [this, id, reason] { fail(id, reason); }, Qt::QueuedConnection);
 }
 
-void GstMediaPlayer::fail(StreamId id)
+void GstMediaPlayer::fail(StreamId id, const QString& reason)
 {
+    // One broken stream posts a cascade (the cause, then "internal data
+    // stream error", then an end): the first counts, once per stream.
+    if (id == 0 || id != m_current || id == m_failed)
+        return;
+    m_failed = id;
     if (m_live && m_live->id == id)
         m_live->rendering = false;
     m_silence.stop();
-    if (m_failed)
-        return;
-    m_failed = true;
+    qCWarning(lcVelmora).noquote() << "stream" << id << "failed:" << reason;
     if (onFailure)
         onFailure(id);
 }
@@ -279,30 +334,10 @@ void GstMediaPlayer::fail(StreamId id)
 int GstMediaPlayer::busMessage(GstBus*, GstMessage* message, void* data)
 {
     auto* stream = static_cast<GstStream*>(data);
-    GstMediaPlayer* player = stream->player;
     // The handler may stop or replace the stream, which removes this watch and
     // frees the stream: nothing of it is used afterwards.
-    if (stream->retiring.load())
-        player->handleRetiring(stream, message);
-    else
-        player->handle(stream, message);
+    stream->player->handle(stream, message);
     return G_SOURCE_CONTINUE;
-}
-
-void GstMediaPlayer::handleRetiring(GstStream* stream, GstMessage* message)
-{
-    switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ELEMENT:
-        if (gst_message_has_name(message, "http-headers"))
-            stream->sinceHead.start();
-        return;
-    case GST_MESSAGE_APPLICATION:
-        if (gst_message_has_name(message, settledMessage))
-            reap();
-        return;
-    default:
-        return;
-    }
 }
 
 void GstMediaPlayer::handle(GstStream* stream, GstMessage* message)
@@ -313,26 +348,30 @@ void GstMediaPlayer::handle(GstStream* stream, GstMessage* message)
         GError* error = nullptr;
         gchar* debug = nullptr;
         gst_message_parse_error(message, &error, &debug);
-        if (!m_failed) {
-            qCWarning(lcVelmora, "stream %llu failed: %s (%s)", static_cast<unsigned long long>(id),
-                      error ? error->message : "unknown error", debug ? debug : "");
-        }
+        QString reason = QString::fromUtf8(error ? error->message : "unknown error");
+        if (debug && *debug)
+            reason += QStringLiteral(" (%1)").arg(QString::fromUtf8(debug));
         if (error)
             g_error_free(error);
         g_free(debug);
-        fail(id);
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(stream->source))
+            stream->requestOver = true;
+        // The output's own failure (the sound server gone, the device lost)
+        // says which output is missing.
+        if (isWithin(GST_MESSAGE_SRC(message), stream->sink))
+            reason = QStringLiteral("no audio output: %1: %2").arg(factoryName(GST_MESSAGE_SRC(message)), reason);
+        fail(id, reason);
         return;
     }
     case GST_MESSAGE_EOS:
-        if (!m_failed)
-            qCInfo(lcVelmora, "stream %llu ended", static_cast<unsigned long long>(id));
-        fail(id);
+        stream->requestOver = true;
+        fail(id, QStringLiteral("the stream ended"));
         return;
     case GST_MESSAGE_ELEMENT:
-        if (gst_message_has_name(message, "http-headers") && !stream->sinceHead.isValid()) {
-            stream->sinceHead.start();
+        if (gst_message_has_name(message, "http-headers") && !stream->headArrived) {
+            stream->headArrived = true;
             // From the head on, audio has `silenceBoundMs` to reach the sink.
-            if (!stream->rendering && !m_failed)
+            if (!stream->rendering && m_failed != id)
                 m_silence.start();
         }
         return;
@@ -344,7 +383,7 @@ void GstMediaPlayer::handle(GstStream* stream, GstMessage* message)
         if (newState == GST_STATE_PLAYING) {
             // The pipeline reaches PLAYING only after the sink has pre-rolled
             // its first buffer, which it now renders.
-            if (m_failed)
+            if (m_failed == id)
                 return;
             stream->rendering = true;
             m_silence.stop();
@@ -360,6 +399,10 @@ void GstMediaPlayer::handle(GstStream* stream, GstMessage* message)
         return;
     }
     case GST_MESSAGE_APPLICATION: {
+        if (gst_message_has_name(message, startFailedMessage)) {
+            fail(id, QStringLiteral("cannot start playing"));
+            return;
+        }
         if (!gst_message_has_name(message, titleMessage) || !stream->observeTitles)
             return;
         // Every announcement goes on; Player drops the repeats.

@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <optional>
-#include <vector>
 
 typedef struct _GstBus GstBus;
 typedef struct _GstMessage GstMessage;
@@ -32,7 +31,7 @@ struct GstStream;
 // format instead of guessing it (its own type finding would try every type
 // finder installed and load libav for it). [convert] is `audioconvert !
 // audioresample`, only when the sink cannot take what the decoder gives.
-// [batch] is `audiobuffersplit` making 200 ms buffers of the decoder's
+// [batch] is `audiobuffersplit` making 250 ms buffers of the decoder's
 // per-frame ones, in the same thread, so that the thread wakes and reads the
 // socket a few times a second instead of once per frame (see batchMs). Only
 // titles that leave `icydemux` count (an ID3 tag at a stream's start never
@@ -47,12 +46,22 @@ struct GstStream;
 //
 // Requests are taken up on a later turn of the main loop, so a burst of
 // play/stop/switch requests collapses into the last one. A pipeline is torn
-// down at once only after its first body bytes arrived: souphttpsrc torn down
-// while libsoup is still busy with the reply's head crashes in libsoup's own
-// thread (GStreamer 1.22, libsoup 3.2; tools/soup-churn). Until then it is
-// "retiring": silenced (its data goes nowhere) and torn down as soon as it is
-// past that point, or when it has been quiet for long enough. At most
-// `maxRetiring` wait at a time; a new stream starts once one is gone.
+// down at once only once its head was taken in (souphttpsrc's "http-headers")
+// or its first body bytes arrived: souphttpsrc torn down while libsoup takes
+// in the reply's head crashes in libsoup's own thread (GStreamer 1.22,
+// libsoup 3.2.3; tools/soup-churn). Until then, whether it was stopped,
+// replaced or its player destroyed, it "retires": silenced (its data goes
+// nowhere) and torn down at the event that ends the window (the head, the
+// first bytes, an error or the end of its request), never by age. Retiring
+// pipelines belong to the process; those still waiting at its end are left
+// to the exit. At most `maxRetiring` wait at a time; a new stream starts once
+// one is gone.
+//
+// A stream fails once (one report, one log line): on an error of any of its
+// elements, its end, a refused start, no audio in time, or an output that is
+// none (`autoaudiosink` found no sound server or device that would open and
+// fell back to a fake sink; "no audio output: …"). A fake sink that the
+// `audioSink` setting names is an output like any other.
 //
 // The sink is the `audioSink` setting (a sink description) or, when that is
 // empty, `autoaudiosink`; whatever sound server element it picks gets the
@@ -79,7 +88,8 @@ public:
     // The factory names of the current stream's elements, source first (for
     // logs and tests); empty when no pipeline runs.
     QStringList pipelineElements() const;
-    // Pipelines that exist now: the current one and those still retiring.
+    // Pipelines that exist now: the current one and those of the process
+    // still retiring.
     int pipelineCount() const;
 
     // Initialises GStreamer once and sets our decoder preferences; false (and
@@ -94,31 +104,27 @@ private:
         QString name;
     };
 
+    class Retirement;
+
     static int busMessage(GstBus* bus, GstMessage* message, void* data);
     void handle(GstStream* stream, GstMessage* message);
-    void handleRetiring(GstStream* stream, GstMessage* message);
     void applyLater();
     void apply();
     GstStream* start(const Request& request, QString* error);
     void retire(GstStream* stream);
-    void reap();
-    void destroy(GstStream* stream);
+    static void tearDown(GstStream* stream);
     void silenceBoundPassed();
-    void failLater(StreamId id);
-    void fail(StreamId id);
+    void failLater(StreamId id, const QString& reason);
+    void fail(StreamId id, const QString& reason);
 
     QObject m_context; // receiver of queued work; dies with the player
     QTimer m_silence;  // the current stream's bound for its first audio
-    QTimer m_reaper;   // looks at the retiring pipelines while there are any
     std::optional<Request> m_wanted; // a stream asked for whose pipeline is not yet made
     bool m_applyQueued = false;
     GstStream* m_live = nullptr;
-    std::vector<GstStream*> m_retiring;
     StreamId m_current = 0;
     StreamId m_generation = 0;
-    // One broken stream posts a cascade of errors (the cause, then "internal
-    // data stream error", then an end): the first counts as its failure.
-    bool m_failed = false;
+    StreamId m_failed = 0; // the current stream, once it has been reported failed
 };
 
 class GstMediaPlayerService final : public MediaPlayerService {

@@ -9,6 +9,7 @@
 #include "platform/Settings.h"
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace velmora::platform::linux_ {
@@ -220,6 +221,9 @@ void linkDemuxedPad(GstElement*, GstPad* pad, gpointer data)
 void linkDecodedPad(GstElement*, GstPad* pad, gpointer data)
 {
     auto* stream = static_cast<GstStream*>(data);
+    const std::lock_guard<std::mutex> lock(stream->assembly);
+    if (stream->retiring.load())
+        return;
     GstCaps* caps = gst_pad_get_current_caps(pad);
     if (!caps)
         caps = gst_pad_query_caps(pad, nullptr);
@@ -259,11 +263,11 @@ void linkDecodedPad(GstElement*, GstPad* pad, gpointer data)
 // The decoders give one buffer per frame (26 ms of MP3, 23 ms of AAC), and
 // every buffer costs the streaming thread a clock wait in the sink, a wake-up
 // and a short socket read, which cost more than the decoding itself. Handing
-// the sink 200 ms at a time in the same thread (no queue) lets the socket
-// gather a fifth of a second between reads (bench/README.md has the figures).
+// the sink a quarter of a second at a time in the same thread (no queue) lets
+// the socket gather as much between reads (bench/README.md has the figures).
 // The stream's head arrives as a burst of seconds, so the first buffer is not
 // later by the wait.
-constexpr int batchMs = 200;
+constexpr int batchMs = 250;
 
 // The decoded audio in `batchMs` buffers; none (and a log line) when the
 // element is missing: the stream plays as well, only dearer.
@@ -379,43 +383,64 @@ bool assemble(GstStream* stream, GstPad* sourcePad, QString* error)
     return true;
 }
 
-// The source's first body bytes: from here on the pipeline can be torn down
-// at once. A wanted stream gets the rest of its pipeline; a retiring one is
-// torn down by the main loop, and its data goes nowhere meanwhile.
+void noteSettled(GstStream* stream)
+{
+    if (!stream->settleNoticed.exchange(true)) {
+        gst_element_post_message(stream->source, gst_message_new_application(GST_OBJECT(stream->source),
+                                                                             gst_structure_new_empty(settledMessage)));
+    }
+}
+
+// The source's first body bytes: a wanted stream gets the rest of its
+// pipeline; a retiring one is torn down by the main loop once it learns of
+// them, and its data goes nowhere meanwhile. `settled` is set only once the
+// assembly is over, so that a teardown never meets it half done.
 GstPadProbeReturn firstBytes(GstPad* pad, GstPadProbeInfo*, gpointer data)
 {
     auto* stream = static_cast<GstStream*>(data);
-    const bool first = !stream->settled.exchange(true);
+    const std::lock_guard<std::mutex> lock(stream->assembly);
     if (stream->retiring.load()) {
-        if (!stream->settleNoticed.exchange(true)) {
-            gst_element_post_message(stream->source,
-                                     gst_message_new_application(GST_OBJECT(stream->source),
-                                                                 gst_structure_new_empty(settledMessage)));
-        }
+        stream->settled.store(true);
+        noteSettled(stream);
         return GST_PAD_PROBE_DROP;
     }
-    if (!first)
+    if (stream->settled.load())
         return GST_PAD_PROBE_DROP; // the pipeline could not be made: wait for the teardown
     QString error;
-    if (!assemble(stream, pad, &error)) {
+    const bool assembled = assemble(stream, pad, &error);
+    stream->settled.store(true);
+    if (!assembled)
         postError(stream, error);
+    // Retired meanwhile: the main loop may be waiting for this.
+    if (stream->retiring.load()) {
+        noteSettled(stream);
         return GST_PAD_PROBE_DROP;
     }
-    return GST_PAD_PROBE_REMOVE;
+    return assembled ? GST_PAD_PROBE_REMOVE : GST_PAD_PROBE_DROP;
 }
 
 // Whatever sound server element the sink chooses (pulsesink, pipewiresink)
 // learns which program plays what, for the desktop's mixer. An audio device
-// sink gets a deeper buffer than its default 10 ms periods: a radio does not
-// need low latency, and 50 ms periods wake the player (and the sound server)
-// less often than 10 ms ones.
+// sink gets a buffer as deep as a radio can afford instead of its default
+// 10 ms periods: the sound server asks for more once a period, and each
+// request wakes this process about four times (its client thread for the
+// request, for the write and for the memory given back, the streaming thread
+// to fill it). Half a second of latency costs a radio nothing; a stop or a
+// switch is not delayed by it, since the pipeline is torn down, not drained.
+// Deeper is not better: PulseAudio keeps at least two periods buffered, and
+// PipeWire drops what a stream holds when it moves it to another device, so
+// a live stream is silent there for as long. The period matches `batchMs`,
+// so one batch fills one period.
+constexpr gint64 outputBufferUs = 500000;
+constexpr gint64 outputPeriodUs = gint64(batchMs) * 1000;
+
 void prepareOutput(GstElement* element, const QByteArray& name)
 {
     GObjectClass* type = G_OBJECT_GET_CLASS(element);
     GParamSpec* bufferTime = g_object_class_find_property(type, "buffer-time");
     GParamSpec* latencyTime = g_object_class_find_property(type, "latency-time");
     if (bufferTime && latencyTime && bufferTime->value_type == G_TYPE_INT64 && latencyTime->value_type == G_TYPE_INT64)
-        g_object_set(element, "buffer-time", gint64(400000), "latency-time", gint64(50000), nullptr);
+        g_object_set(element, "buffer-time", outputBufferUs, "latency-time", outputPeriodUs, nullptr);
     GParamSpec* streamProperties = g_object_class_find_property(type, "stream-properties");
     if (streamProperties && streamProperties->value_type == GST_TYPE_STRUCTURE) {
         GstStructure* properties = gst_structure_new(
@@ -491,6 +516,48 @@ GstElement* makeSink(QString* error)
         return nullptr;
     }
     return sink;
+}
+
+QString missingOutput(GstElement* sink)
+{
+    QString missing;
+    auto lookAt = [&missing](GstElement* element) {
+        GstElementFactory* factory = gst_element_get_factory(element);
+        if (!factory || g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "autoaudiosink") != 0)
+            return;
+        GstIterator* children = gst_bin_iterate_elements(GST_BIN(element));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(children, &item) == GST_ITERATOR_OK) {
+            GstElementFactory* chosen = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+            if (chosen && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(chosen)), "fakesink") == 0)
+                missing = QStringLiteral("autoaudiosink found no sound server or audio device that would open");
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(children);
+    };
+    lookAt(sink);
+    if (GST_IS_BIN(sink) && missing.isEmpty()) {
+        GstIterator* it = gst_bin_iterate_recurse(GST_BIN(sink));
+        GValue item = G_VALUE_INIT;
+        while (missing.isEmpty() && gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+            GstElement* element = GST_ELEMENT(g_value_get_object(&item));
+            if (GST_IS_BIN(element))
+                lookAt(element);
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(it);
+    }
+    return missing;
+}
+
+bool isWithin(GstObject* object, GstElement* element)
+{
+    for (GstObject* o = object; o; o = GST_OBJECT_PARENT(o))
+        if (o == GST_OBJECT(element))
+            return true;
+    return false;
 }
 
 void beginPipeline(GstStream* stream)

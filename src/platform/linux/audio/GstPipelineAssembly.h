@@ -2,8 +2,7 @@
 
 // The pipeline of one stream, and the code that puts it together.
 //
-// Threads: `beginPipeline`, `makeElement`, `makeSink`, `elementFactories` and
-// `registerFormatPreferences` run on the main thread. Everything else here
+// Threads: the functions declared here run on the main thread. Everything else here
 // (the probes, the type finder, the choice and linking of the elements behind
 // the source) runs on the source's streaming thread, when the reply's first
 // body bytes arrive, or on whichever thread adds an element to the pipeline.
@@ -17,9 +16,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <QElapsedTimer>
-
 #include <atomic>
+#include <mutex>
 
 #include <gst/gst.h>
 
@@ -39,14 +37,17 @@ struct GstStream {
     GstElement* sink = nullptr;
 
     // Main thread only.
-    QElapsedTimer age;
-    QElapsedTimer sinceHead; // invalid until the head arrived
+    bool headArrived = false; // souphttpsrc's "http-headers" message was seen
+    bool requestOver = false; // the source's error or the stream's end was seen: libsoup is done with it
     bool rendering = false;
 
-    // Shared with the source's streaming thread.
-    std::atomic<bool> settled{false};  // its first body bytes arrived
-    std::atomic<bool> retiring{false}; // no longer wanted: its data goes nowhere
+    // Shared with the streaming threads.
+    std::atomic<bool> settled{false};  // its first body bytes arrived, and the pipeline was assembled (or failed to be)
+    std::atomic<bool> retiring{false}; // no longer wanted: its data goes nowhere, nothing is added to it
     std::atomic<bool> settleNoticed{false};
+    // Held while elements are added on a streaming thread; the teardown takes
+    // it once, after `retiring` is set, so that it never races an assembly.
+    std::mutex assembly;
 
     // The source's streaming thread only, once the first bytes arrived.
     GstCaps* format = nullptr;      // what icydemux is told the stream is
@@ -57,6 +58,8 @@ struct GstStream {
 // Application messages posted on a stream's bus from the streaming thread.
 inline constexpr const char* titleMessage = "velmora-title";     // field "title": an ICY title
 inline constexpr const char* settledMessage = "velmora-settled"; // a retiring stream got its first bytes
+// Posted by the main thread after a refused start, behind the refusing element's own error.
+inline constexpr const char* startFailedMessage = "velmora-start-failed";
 
 // Our decoder ranks and our type finder; once, after GStreamer started.
 void registerFormatPreferences();
@@ -67,6 +70,15 @@ GstElement* makeElement(const char* factory, QString* error);
 // The output: the `audioSink` setting's description as a bin, or
 // `autoaudiosink` when it is empty; null and `error` set when it cannot be made.
 GstElement* makeSink(QString* error);
+
+// What is missing when the output reached no real sound server or device:
+// `autoaudiosink` (the sink, or inside a sink bin of the setting) fell back
+// to a fake sink because none of the outputs it tried would open. Empty when
+// the output is real, or a fake sink that the setting names. Once the sink is
+// in READY (it chooses on the way there).
+QString missingOutput(GstElement* sink);
+// Whether `object` is `element` or inside it.
+bool isWithin(GstObject* object, GstElement* element);
 
 // Puts the stream's source and sink into its pipeline, names the stream to
 // the sound server, and sets the probe that completes the pipeline on the
