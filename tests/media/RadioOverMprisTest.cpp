@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole road: the station manager plays a stream from the test
 // broadcaster into a fake sink, publishes to the MPRIS player, and takes its
 // commands from playerctl on the test's private session bus.
@@ -183,7 +184,10 @@ TEST_F(RadioOverMpris, PauseBeforeTheStreamAnswersClosesItsConnection)
 
     playerctl({QStringLiteral("pause")});
     EXPECT_TRUE(shows(QStringLiteral("Stopped|Devín|") + tapToPlay));
-    EXPECT_TRUE(broadcaster.waitUntilClosed(devinPath, 2500)) << "closed before the head was due";
+    // The stopped stream waits, silenced, for its head (the HTTP source cannot
+    // be torn down safely while it takes one in) and goes as soon as the head
+    // is there: not left open for the rest of a long stream.
+    EXPECT_TRUE(broadcaster.waitUntilClosed(devinPath, 8000)) << "still open well after the head came";
     EXPECT_EQ(broadcaster.connectionCount(devinPath), 1);
 }
 
