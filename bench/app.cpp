@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the whole tray program costs while it plays, against GStreamer's own
 // player and a bare MP3 decoder on the same stream in the same run.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stopped Velmora with its menu closed against a bare Qt program that shows
 // only a tray icon with a menu, in the same run and the same tray (trayer):
 // time from start to the icon being in the tray, CPU time and wake-ups (of

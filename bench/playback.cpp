@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What playing a live stream costs through Player, against GStreamer's own
 // player on the same stream in the same run.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading one in-band title: what it costs the server in bytes and the
 // reader in time, against the least possible.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts of the desktop entries and of the AppStream metainfo, here for
 // lupdate alone (this file is not compiled). Their templates in resources/
 // name each text by its id (Comment=@desktop.comment@); velmora-localize

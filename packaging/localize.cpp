@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-localize: writes a desktop entry or an AppStream metainfo file from
 // its template, with each text that the template names by id ("@desktop.comment@")
 // in English and in every language that has a finished translation:

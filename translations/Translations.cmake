@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's texts in every language: each translations/velmora_<lang>.ts
 # compiled by lrelease, and an English catalogue made from the sources' own
 # texts (the "//%" comments, as lupdate put them into the .ts files). The

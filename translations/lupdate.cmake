@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Brings the translation files in line with the sources:
 #   cmake -DLUPDATE=<lupdate> -DSOURCE_DIR=<checkout> [-DTS_DIR=<folder>]
 #         [-DNEW_LANGUAGES=de;pl] -P translations/lupdate.cmake

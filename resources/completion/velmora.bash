@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bash completion for velmora and velmora-control
 
 # The station ids of the catalog, in menu order.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # fish completion for velmora
 
 set -l velmora_commands now play stop toggle menu stations shortcuts say

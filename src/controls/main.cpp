@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-control: pressing the companion control. Without arguments it asks
 // Velmora to play the last station or stop the radio; --describe prints the
 // control's configuration (its keys are for scripts and stay English, the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # D-Bus glue of the intents interface, generated from its interface XML: the
 # adaptor that the running application exports and the proxy through which the
 # command line calls it.

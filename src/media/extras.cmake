@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The MPRIS player's D-Bus glue, generated from the interface XML.
 set(mpris_dir ${CMAKE_SOURCE_DIR}/src/platform/linux/bus)
 set(mpris_glue)

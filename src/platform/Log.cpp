@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Log.h"
 
 // Debug lines (GStreamer's own warnings about a stream, for one) are for a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # GIO answers "which application opens this URL scheme" from the desktop's
 # MIME associations (the workspace service). GStreamer's flags bring GLib and
 # GObject, but not GIO.

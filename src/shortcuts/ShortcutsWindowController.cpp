@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shortcuts/ShortcutsWindowController.h"
 
 #include "platform/AlertSound.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real `velmora` on a desktop whose tray speaks StatusNotifierItem over
 // D-Bus (KDE, GNOME with an indicator extension): a watcher on the test's
 // own session bus takes the item's registration, and the item's Activate

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application delegate's wiring: what exists after construction, what
 // launching connects, and the roads from the menu, the hot keys and the
 // media commands to the station manager and back to the menu.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real `velmora` program in a desktop session with an X tray host
 // (trayer): its icon goes into the tray, a click opens the menu, a second
 // start leaves, and Quit from the menu ends it.

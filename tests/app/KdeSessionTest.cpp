@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real `velmora` on the real components of a KDE Plasma session, headless:
 // kwin_wayland on its virtual backend with XWayland (kglobalaccel runs inside
 // it), the real xdg-desktop-portal frontend with xdg-desktop-portal-kde, all

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/LaunchAtLogin.h"
 #include "platform/Settings.h"
 #include "platform/linux/system/XdgLoginItems.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real `velmora` in a Wayland session: a headless weston with XWayland, a
 // StatusNotifierItem tray and the desktop portal's global shortcuts (the real
 // xdg-desktop-portal with the tests' backend), all on one private bus.

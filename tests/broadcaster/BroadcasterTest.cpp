@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test broadcaster serves what its configuration says: checked with a
 // small HTTP client and ICY splitter of the tests' own (RawClient.h) and with
 // GStreamer decoding its audio.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // scripts/demo serves every address of the real catalog, so that the offline
 // try-out plays and shows songs for each of the fourteen stations.
 #include "RawClient.h"

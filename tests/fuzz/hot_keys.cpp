@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // HotKeyCenter loading its persisted combos ("hotKey.togglePlayback",
 // "hotKey.showMenu") from the preferences, against a plain statement of the
 // rules: a non-empty dictionary with integral "keyCode" (0 to 2^32 - 1) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the HTTP client reads a reply off the wire (HttpWire): the end of a
 // head, found whole or piece by piece as the socket delivers it, against a
 // plain search; a parsed head's status and header lines (names without

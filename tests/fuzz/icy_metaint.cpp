@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "icy-metaint" header value as a metadata interval, against a plain
 // reading of the rule: an optional sign, one or more ASCII digits and nothing
 // else, a value that fits 64 bits and is above zero.

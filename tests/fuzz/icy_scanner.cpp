@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // IcyTitleScanner and the metadata block, against a plain model of the ICY
 // body: the first `interval` bytes are audio, then a length byte and a block
 // of 16 × that many bytes; the scanner looks only at 1024-byte chunk

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The now-playing record (songFromNowPlaying). Two ways in, chosen by the
 // first byte:
 // - raw (even): the rest is the body as it came; a song that comes out must

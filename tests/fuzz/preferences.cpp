@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preference file as JsonPreferences reads it. The input is written as
 // the file; then:
 // - a JSON object: every member reads back as it is in the file, the typed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search link of a song (SongSearch): the query is «artist title»
 // trimmed; its encoding keeps exactly the 66 unreserved characters, writes
 // every other UTF-8 byte as upper-case "%XX" and decodes back to the query;

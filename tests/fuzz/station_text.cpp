@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Station texts: the intents' StationQuery (entitiesFor, entitiesMatching)
 // and the command line's stationForCommandLine. Against a plain reference
 // for ASCII texts (the catalog names spelt without accents, compared with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Song texts and title parsing: cleanedSongText, findArtistSeparator,
 // splitVersion and parseStreamTitle against plain re-statements of their
 // rules on UTF-16 code units; what a cleaned text and every field of a parsed

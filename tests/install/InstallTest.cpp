@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What `cmake --install` puts into a prefix, read as a desktop would read it,
 // and the station lists that the shell completion and the manual page carry.
 #include "intents/Commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line and the companion control against a Velmora stand-in: this
 // test process serves the application's intents (with actions that only record
 // what they were asked) on its private session bus under Velmora's bus name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real Velmora on a private session bus of its own, playing from the test
 // broadcaster into "fakesink sync=true": the command line and velmora-control
 // drive it, and playerctl reads what it plays through MPRIS.

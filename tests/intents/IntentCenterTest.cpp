@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "intents/PlayStationIntent.h"
 #include "intents/StopRadioIntent.h"
 #include "intents/ToggleRadioIntent.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three intents against the real station manager, whose platform services
 // are fakes: the media player records what it is asked to play.
 #include "intents/PlayStationIntent.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Requests that reach the intents object while the application is still
 // launching: held, then answered in their order once launching is done. The
 // object is served on one connection of the test's session bus and called

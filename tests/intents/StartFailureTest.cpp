@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line when the Velmora it starts cannot run (no X display): it
 // says so at once, with the program's own reason, whether it started the
 // program itself or the session bus did (activation).

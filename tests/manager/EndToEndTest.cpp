@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station manager with the real player: GStreamer decoding the test
 // broadcaster's streams into a clock-synced fake sink, the real HTTP session
 // for the now-playing records, a virtual clock for the 30-second poll.

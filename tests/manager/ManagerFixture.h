@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A station manager on fakes: a virtual clock, a scripted HTTP session, a

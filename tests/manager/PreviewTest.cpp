@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The song lookups while the menu is open and the radio is stopped.
 #include "ManagerFixture.h"
 

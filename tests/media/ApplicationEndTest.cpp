@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real application against servers that never end their replies, and at
 // its own end: the session's signals while it plays with a song on screen.
 #include "DBusClients.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real application on the test's private session bus: its MPRIS player
 // is there from the start and the media commands drive its radio.
 #include "DBusClients.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MPRIS player as a real client sees it: playerctl and dbus-send on the
 // test's private session bus.
 #include "media/NowPlaying.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/NowPlaying.h"
 #include "platform/Strings.h"
 #include "support/FakeNowPlayingCenter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "media/RemoteCommands.h"
 #include "support/FakePreferences.h"
 #include "support/FakeRemoteCommandCenter.h"

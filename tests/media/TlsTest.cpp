@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real application and `velmora now` against stations served over TLS by
 // the test broadcaster, with certificates from a test authority made here:
 // trusted, they play and show their songs; untrusted, or for another name,

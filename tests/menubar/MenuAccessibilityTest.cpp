@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open menu as a screen reader reads it over AT-SPI: a real accessibility
 // bus (at-spi-bus-launcher), a pyatspi reader in another process, real key
 // presses (xdotool) moving the highlight.

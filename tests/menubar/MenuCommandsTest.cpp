@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The copy commands against the desktop's real clipboard (the test session's
 // own X server), read back the way another program would.
 #include "MenubarTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the menu looks on the X server, measured in screenshots: its symbols in
 // the text colour of their rows on a light and a dark palette and under the
 // GTK platform theme with Adwaita's dark variant, its secondary texts readable

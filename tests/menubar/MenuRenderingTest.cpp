@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu as drawn on a real X server: what the rows show (read through
 // their accessible texts), Alt held and released with xdotool, live changes
 // while open, hidden key equivalents and a click with the pointer. Keeps

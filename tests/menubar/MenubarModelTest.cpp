@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu as a model: its rows, their order, texts, images, masks and
 // alternates, and every rule by which the rows follow the song row and the
 // playing station.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status item as a StatusNotifierItem, read over the tests' session bus as
 // a tray host reads it, with the tests' own watcher on a connection of its own
 // (the real one, kded5's, is in tests/app): it registers with a watcher that

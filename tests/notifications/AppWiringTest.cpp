@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application delegate's part in song notifications and launch at login,
 // on fakes of every platform service.
 #include "app/AppDelegate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "notifications/SongNotifier.h"
 #include "platform/linux/bus/FreedesktopNotificationCenter.h"
 #include "support/EventLoop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP session's own HTTP/1.1 client against the test broadcaster: how it
 // reads a reply's framing, and that no reply, however it never ends, keeps a
 // transfer (its connection, its memory) past its bound or its deadline.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Preferences.h"
 #include "platform/Settings.h"
 #include "platform/linux/system/JsonPreferences.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The translations as they are in the source tree: every id translated into
 // every language, the .ts files as lupdate would write them from the sources
 // now, and the user's language picked by the program and the control.

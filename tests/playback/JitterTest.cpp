@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a live stream that stutters or stalls for a moment still plays
 // without a gap. Live servers send a few seconds of audio at once on connect
 // and then pace at the bitrate, so the player runs that far behind the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stream as the desktop's sound server sees it, on PulseAudio and on
 // PipeWire (with WirePlumber and pipewire-pulse): servers of the test's own
 // with two null sinks, and no audioSink setting, so the engine plays into

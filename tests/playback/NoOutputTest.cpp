@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No silent playing: when the output that the sink setting leads to is no
 // real one (no sound server reachable, so autoaudiosink would fall back to a
 // fake sink, or a named sound server sink that cannot connect), the stream

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GStreamer engine's pipelines against the test broadcaster: the elements
 // made for each format, the plugins a fresh process loads for them, which
 // titles count, the starts that would stay silent, and bursts of requests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stream player's rules, against a platform player whose reports the test
 // delivers by hand (the real engine is exercised in PlayerTest.cpp).
 #include "playback/Player.h"

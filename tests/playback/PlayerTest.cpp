@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stream player with real decoding (GStreamer into a clock-synced fake
 // sink) against the test broadcaster on loopback.
 #include "ServedStreamTest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pipelines torn down while libsoup takes in the reply's head: libsoup 3.2
 // crashes in its own thread when souphttpsrc goes away in that window
 // (tools/soup-churn/README.md). The engine must survive it on every path:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's side of the shortcuts: presses reach the station manager
 // and the status item, the combos become the menu's hidden key equivalents,
 // and the hot keys make way for the menu while it is open.

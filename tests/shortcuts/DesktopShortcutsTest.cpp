@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's own shortcuts, for desktops that do not let programs take
 // global shortcuts: which way each session gets, the commands as the desktops
 // run them, and the Keyboard Shortcuts window writing GNOME's custom shortcuts

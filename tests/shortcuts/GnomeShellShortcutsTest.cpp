@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GNOME button's custom shortcuts on the real GNOME: gnome-shell
 // --headless (Wayland, a virtual monitor) and gnome-settings-daemon's
 // media-keys plugin on this test's private bus, with the session's own dconf.

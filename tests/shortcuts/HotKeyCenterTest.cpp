@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hot key center's logic against an in-memory hot-key service and
 // preference store: loading, setCombo, suspension, the dispatch of presses.
 #include "shortcuts/HotKeyCenter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hot keys with the real tray menu on the session's X server: the show-menu
 // combo opens the menu, which then has the keyboard, and while it is open the
 // toggle combo runs the menu's hidden stop row instead of the global hot key.

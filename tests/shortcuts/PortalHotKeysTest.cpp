@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Global shortcuts through the desktop portal, against the real
 // xdg-desktop-portal frontend and a desktop backend of the tests' own: what is
 // bound and when, presses, refusals, the desktop's own triggers, and which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder's rules: which key presses form a combo, what the button says,
 // and when recording starts and stops.
 #include "shortcuts/ShortcutRecorder.h"

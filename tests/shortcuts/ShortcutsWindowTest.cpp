@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Keyboard Shortcuts window on the session's X server: real clicks and key
 // presses (xdotool) into the real window, real global hot keys behind it.
 #include "platform/linux/hotkeys/XcbHotKeys.h"

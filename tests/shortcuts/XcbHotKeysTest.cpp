@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Global hot keys on the session's real X server (Xvfb): grabs, refusals when
 // another client holds a combination, presses typed with xdotool.
 #include "platform/linux/hotkeys/XcbHotKeys.h"

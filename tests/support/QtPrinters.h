@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Qt's strings as text in GoogleTest's failure messages, instead of bytes.

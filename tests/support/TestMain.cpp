@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One main for every test executable: GoogleTest inside a Qt application, so
 // that tests can run the real event loop (QApplication when a display exists).
 #include "platform/Intents.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/FakePreferences.h"
 #include "support/FakeWorkspace.h"
 #include "trackinfo/SongSearch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-broadcaster: a loopback HTTP server that plays the part of the
 // radio stations' servers in tests and in the offline demo. See README.md.
 #include "Server.h"

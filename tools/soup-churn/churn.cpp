@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Starts and tears down souphttpsrc pipelines in quick succession, as a burst
  * of play/stop requests does, with nothing but GStreamer and GLib. On
  * GStreamer 1.22 with libsoup 3.2 a pipeline set to NULL a few milliseconds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform services that the fuzzed code links against but never uses:
 // reaching one means a target forgot to install its fake, which is a fault of
 // the target, reported as such.

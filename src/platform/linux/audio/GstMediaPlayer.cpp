@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's life: requests, teardown, failures and reports. All of it runs
 // on the main thread, from the main loop (the bus watches included); it never
 // waits for a streaming thread. What a pipeline's streaming threads do is in

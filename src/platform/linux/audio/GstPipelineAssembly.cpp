@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pipeline assembly. Apart from the functions that the header names for
 // the main thread, all of this runs on GStreamer's streaming threads: the
 // source's, when the first body bytes arrive (the head is known by then), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/hotkeys/HotKeyBackend.h"
 
 #include "platform/Log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Global hot keys through the desktop portal's GlobalShortcuts, or X11 grabs;
 // main thread.
 

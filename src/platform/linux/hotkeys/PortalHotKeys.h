@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Global hot keys through the desktop portal, with X11 grabs to fall back on:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Requests and the shortcuts session of the desktop portal's GlobalShortcuts;
 // main thread.
 

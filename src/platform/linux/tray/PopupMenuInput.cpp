@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a popup answers the pointer and the keyboard: hovering and choosing
 // rows, Alt and the other modifiers held, key equivalents (hidden rows
 // included), arrow keys, Home and End, Escape, scrolling, and tooltips.
