@@ -2,6 +2,7 @@
 // The real application against servers that never end their replies, and at
 // its own end: the session's signals while it plays with a song on screen.
 #include "DBusClients.h"
+#include "RunningVelmora.h"
 #include "support/Broadcaster.h"
 #include "support/EventLoop.h"
 #include "support/NotificationServer.h"
@@ -70,36 +71,12 @@ protected:
     // station `station` remembered, and waits for its MPRIS player.
     ::testing::AssertionResult launch(const QString& station, const QJsonObject& extra = {})
     {
-        const QString base = broadcaster.baseUrl().toString();
-        QJsonObject preferences{{"slovakStreamBase", base},
-                                {"czechStreamBase", base},
-                                {"nowPlayingServiceBase", base},
-                                {"audioSink", "fakesink sync=true"},
-                                {"lastStation", station}};
-        for (auto it = extra.begin(); it != extra.end(); ++it)
-            preferences.insert(it.key(), it.value());
-        QDir().mkpath(config.filePath(QStringLiteral("velmora")));
-        QFile file(preferencesPath());
-        if (!file.open(QIODevice::WriteOnly))
-            return ::testing::AssertionFailure() << "cannot write the preferences";
-        file.write(QJsonDocument(preferences).toJson());
-        file.close();
-
+        if (auto written = test::writeVelmoraPreferences(config.path(), broadcaster.baseUrl().toString(), station, extra);
+            !written)
+            return written;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(VELMORA_BINARY_DIR "/velmora"), {});
-        if (!app.waitForStarted(5000))
-            return ::testing::AssertionFailure() << "velmora did not start";
-        if (!test::waitUntil(
-                [] {
-                    return test::runClient(QStringLiteral("playerctl"), {QStringLiteral("--list-all")})
-                        .out.contains(u"velmora");
-                },
-                15000))
-            return ::testing::AssertionFailure() << "no MPRIS player: " << app.readAll().toStdString();
-        return ::testing::AssertionSuccess();
+        return test::startVelmora(app, env);
     }
 
     void serveStation(const QString& file, const QString& recordKey, const QJsonObject& record)

@@ -2,6 +2,7 @@
 // The real application on the test's private session bus: its MPRIS player
 // is there from the start and the media commands drive its radio.
 #include "DBusClients.h"
+#include "RunningVelmora.h"
 #include "support/Broadcaster.h"
 #include "support/EventLoop.h"
 
@@ -41,36 +42,15 @@ protected:
             return ::testing::AssertionFailure() << binary.toStdString() << " is not built";
         if (!config.isValid())
             return ::testing::AssertionFailure() << "no temporary folder";
-        const QString base = broadcaster.baseUrl().toString();
-        const QJsonObject preferences{{"slovakStreamBase", base},
-                                      {"czechStreamBase", base},
-                                      {"nowPlayingServiceBase", base},
-                                      {"audioSink", "fakesink sync=true"},
-                                      {"lastStation", "devin"}};
-        QDir().mkpath(config.filePath(QStringLiteral("velmora")));
-        QFile file(config.filePath(QStringLiteral("velmora/preferences.json")));
-        if (!file.open(QIODevice::WriteOnly))
-            return ::testing::AssertionFailure() << "cannot write the preferences";
-        file.write(QJsonDocument(preferences).toJson());
-        file.close();
-
+        if (auto written = test::writeVelmoraPreferences(config.path(), broadcaster.baseUrl().toString(),
+                                                         QStringLiteral("devin"));
+            !written)
+            return written;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         for (const QString& key : extra.keys())
             env.insert(key, extra.value(key));
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(binary, {});
-        if (!app.waitForStarted(5000))
-            return ::testing::AssertionFailure() << "velmora did not start";
-        if (!test::waitUntil(
-                [] {
-                    return test::runClient(QStringLiteral("playerctl"), {QStringLiteral("--list-all")})
-                        .out.contains(u"velmora");
-                },
-                15000))
-            return ::testing::AssertionFailure() << "no MPRIS player: " << app.readAll().toStdString();
-        return ::testing::AssertionSuccess();
+        return test::startVelmora(app, env, binary);
     }
 
     QTemporaryDir config;

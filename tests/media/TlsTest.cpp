@@ -5,6 +5,7 @@
 // the radio stops and no song is shown. Verification is never turned off;
 // trust comes from SSL_CERT_FILE, the authority file OpenSSL's clients read.
 #include "DBusClients.h"
+#include "RunningVelmora.h"
 #include "support/Broadcaster.h"
 #include "support/EventLoop.h"
 
@@ -112,38 +113,14 @@ protected:
 
     QProcessEnvironment environment(const Broadcaster& broadcaster, const char* authority)
     {
-        const QString base = broadcaster.tlsBaseUrl().toString();
-        const QJsonObject preferences{{"slovakStreamBase", base},
-                                      {"czechStreamBase", base},
-                                      {"nowPlayingServiceBase", base},
-                                      {"audioSink", "fakesink sync=true"},
-                                      {"lastStation", "jazz"}};
-        QDir().mkpath(config.filePath(QStringLiteral("velmora")));
-        QFile file(config.filePath(QStringLiteral("velmora/preferences.json")));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(preferences).toJson());
-        file.close();
+        EXPECT_TRUE(test::writeVelmoraPreferences(config.path(), broadcaster.tlsBaseUrl().toString(), QStringLiteral("jazz")));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
         env.insert(QStringLiteral("SSL_CERT_FILE"), certificates->path(authority) + QStringLiteral(".pem"));
         return env;
     }
 
-    ::testing::AssertionResult launch(const QProcessEnvironment& env)
-    {
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(VELMORA_BINARY_DIR "/velmora"), {});
-        if (!app.waitForStarted(5000))
-            return ::testing::AssertionFailure() << "velmora did not start";
-        if (!test::waitUntil(
-                [] {
-                    return test::runClient(QStringLiteral("playerctl"), {QStringLiteral("--list-all")}).out.contains(u"velmora");
-                },
-                15000))
-            return ::testing::AssertionFailure() << "no MPRIS player: " << app.readAll().toStdString();
-        return ::testing::AssertionSuccess();
-    }
+    ::testing::AssertionResult launch(const QProcessEnvironment& env) { return test::startVelmora(app, env); }
 
     static test::ClientOutput now(const QProcessEnvironment& env, const QString& station)
     {
