@@ -68,6 +68,7 @@
 #include "stations/Station.h"
 #include "support/Broadcaster.h"
 #include "support/FakePreferences.h"
+#include "support/SoundServer.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -82,7 +83,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -602,107 +602,6 @@ std::vector<std::string> mpg123Args(const std::string& url) { return {"mpg123", 
 // For the first-audio runs: the decoded samples on standard output.
 std::vector<std::string> mpg123StdoutArgs(const std::string& url) { return {"mpg123", "-q", "-s", url}; }
 
-// A sound server of the benchmark's own with one null sink, the default, so
-// that a player with no sink named plays into it as into a desktop's:
-// PulseAudio, or PipeWire with WirePlumber and pipewire-pulse (in a runtime
-// folder of its own). The players reach either through PULSE_SERVER.
-class SoundServer {
-public:
-    SoundServer(bool pipeWire, const QString& dir) : m_name(pipeWire ? "PipeWire" : "PulseAudio")
-    {
-        QDir().mkpath(dir + QStringLiteral("/home"));
-        const std::string home = "HOME=" + (dir + QStringLiteral("/home")).toStdString();
-        const std::string log = (dir + QStringLiteral("/server.log")).toStdString();
-        QString socket;
-        if (pipeWire) {
-            const QString runtime = dir + QStringLiteral("/runtime");
-            QDir().mkpath(runtime);
-            QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            const std::string env = "XDG_RUNTIME_DIR=" + runtime.toStdString();
-            const std::string state = "XDG_STATE_HOME=" + (dir + QStringLiteral("/home/state")).toStdString();
-            for (const char* program : {"pipewire", "wireplumber", "pipewire-pulse"}) {
-                m_children.push_back(std::make_unique<Child>());
-                m_children.back()->start({"env", "-u", "PULSE_SERVER", env, home, state, program}, "/dev/null", log);
-                if (std::string(program) == "pipewire")
-                    for (int i = 0; i < 500 && !QFile::exists(runtime + QStringLiteral("/pipewire-0")); ++i)
-                        QThread::usleep(10000);
-            }
-            socket = runtime + QStringLiteral("/pulse/native");
-        } else {
-            socket = dir + QStringLiteral("/native");
-            QFile script(dir + QStringLiteral("/server.pa"));
-            if (!script.open(QIODevice::WriteOnly))
-                return;
-            script.write(QStringLiteral("load-module module-native-protocol-unix socket=%1 auth-anonymous=1\n").arg(socket).toUtf8());
-            script.close();
-            m_children.push_back(std::make_unique<Child>());
-            m_children.back()->start({"env", "-u", "PULSE_SERVER", home, "pulseaudio", "-n", "--daemonize=no",
-                                      "--exit-idle-time=-1", "--log-target=stderr", "-F", script.fileName().toStdString()},
-                                     "/dev/null", log);
-        }
-        m_address = QStringLiteral("unix:") + socket;
-        const auto start = Clock::now();
-        while (since(start) < 15 && !pactl({QStringLiteral("info")}).contains("Server Name"))
-            QThread::usleep(50000);
-        if (pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=velmora_bench")}).isEmpty())
-            return;
-        pactl({QStringLiteral("set-default-sink"), QStringLiteral("velmora_bench")});
-        while (since(start) < 15 && !pactl({QStringLiteral("info")}).contains("Default Sink: velmora_bench"))
-            QThread::usleep(50000);
-        m_running = pactl({QStringLiteral("info")}).contains("Default Sink: velmora_bench");
-    }
-    ~SoundServer()
-    {
-        for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
-            (*it)->end();
-    }
-
-    bool running() const { return m_running; }
-    const char* name() const { return m_name; }
-
-    // While it lives, the players started find this server.
-    class Use {
-    public:
-        explicit Use(const SoundServer& server)
-            : m_had(qEnvironmentVariableIsSet("PULSE_SERVER")), m_previous(qgetenv("PULSE_SERVER"))
-        {
-            qputenv("PULSE_SERVER", server.m_address.toUtf8());
-        }
-        ~Use()
-        {
-            if (m_had)
-                qputenv("PULSE_SERVER", m_previous);
-            else
-                qunsetenv("PULSE_SERVER");
-        }
-
-    private:
-        bool m_had;
-        QByteArray m_previous;
-    };
-
-private:
-    QByteArray pactl(const QStringList& args) const
-    {
-        QProcess run;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PULSE_SERVER"), m_address);
-        run.setProcessEnvironment(environment);
-        run.start(QStringLiteral("pactl"), args);
-        if (!run.waitForFinished(10000)) {
-            run.kill();
-            run.waitForFinished(1000);
-            return {};
-        }
-        return run.readAllStandardOutput();
-    }
-
-    const char* m_name;
-    QString m_address;
-    bool m_running = false;
-    std::vector<std::unique_ptr<Child>> m_children;
-};
-
 const char* verdict(bool pass) { return pass ? "pass" : "FAIL"; }
 
 double ratio(double a, double b) { return b > 0 ? a / b : 0; }
@@ -842,19 +741,18 @@ int main(int argc, char** argv)
     }
 
     // Into real sound servers: MP3 into a null sink of PulseAudio and of
-    // PipeWire, Velmora with no audioSink setting, playbin with no sink named.
+    // PipeWire, the default of a server of the benchmark's own, Velmora with
+    // no audioSink setting and playbin with no sink named, as on a desktop;
+    // the players reach the server through PULSE_SERVER while it lives.
     std::vector<std::string> serverKeys;
-    for (const bool pipeWire : {false, true}) {
-        QTemporaryDir serverDir;
-        SoundServer server(pipeWire, serverDir.path());
-        if (!server.running()) {
-            std::fprintf(stderr, "bench_app: %s did not start (log in %s)\n", server.name(),
-                         qPrintable(serverDir.path()));
-            serverDir.setAutoRemove(false);
+    for (const auto kind : {test::SoundServer::Kind::pulseAudio, test::SoundServer::Kind::pipeWire}) {
+        const char* const serverName = kind == test::SoundServer::Kind::pipeWire ? "PipeWire" : "PulseAudio";
+        const auto server = test::SoundServer::start(kind, {QStringLiteral("velmora_bench")});
+        if (!server->running) {
+            std::fprintf(stderr, "bench_app: %s did not start:\n%s\n", serverName, qPrintable(server->log()));
             continue;
         }
-        const SoundServer::Use use(server);
-        const std::string v = std::string("velmora MP3 ") + server.name(), p = std::string("playbin MP3 ") + server.name();
+        const std::string v = std::string("velmora MP3 ") + serverName, p = std::string("playbin MP3 ") + serverName;
         serverKeys.push_back(v);
         serverKeys.push_back(p);
         for (int round = 0; round < rounds; ++round) {
@@ -867,7 +765,7 @@ int main(int argc, char** argv)
             for (auto& run : runs)
                 run();
             std::printf("  round %d MP3 into %s: velmora %.2f s | playbin %.2f s (CPU per 60 s)\n", round + 1,
-                        server.name(), fig[v].cpu.empty() ? 0 : fig[v].cpu.back(),
+                        serverName, fig[v].cpu.empty() ? 0 : fig[v].cpu.back(),
                         fig[p].cpu.empty() ? 0 : fig[p].cpu.back());
             std::fflush(stdout);
         }
