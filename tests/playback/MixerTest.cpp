@@ -4,6 +4,7 @@
 // with two null sinks, and no audioSink setting, so the engine plays into
 // whatever the default output picks.
 #include "platform/linux/audio/GstMediaPlayer.h"
+#include "platform/linux/audio/PulseOutput.h"
 #include "support/Broadcaster.h"
 #include "support/EventLoop.h"
 #include "support/FakePreferences.h"
@@ -62,7 +63,7 @@ protected:
 TEST_P(MixerTest, TheStreamCarriesTheProgramAndStationNamesAndIsHeard)
 {
     playDevin();
-    EXPECT_TRUE(player.pipelineElements().contains(QLatin1String("pulsesink")))
+    EXPECT_TRUE(player.pipelineElements().contains(QLatin1String(velmora::platform::linux_::pulseOutputFactory)))
         << player.pipelineElements().join(' ').toStdString();
 
     const QList<QMap<QString, QString>> inputs = sound->sinkInputs();

@@ -4,16 +4,21 @@
 // fake sink, or a named sound server sink that cannot connect), the stream
 // fails once, with one log line that names the missing output. session-run
 // points PULSE_SERVER at a socket that does not exist, and its runtime folder
-// holds no PipeWire socket, so neither server is found here.
+// holds no PipeWire socket, so neither server is found here; one case puts a
+// server there that takes the connection and never answers.
 #include "ServedStreamTest.h"
 
 #include "platform/linux/audio/GstMediaPlayer.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 
+#include <QLocalServer>
 #include <QMessageLogContext>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace velmora {
 namespace {
@@ -52,6 +57,26 @@ struct OutputCase {
     const char* name;
     const char* audioSink;   // the setting; empty: the desktop's default output
     const char* logged;      // what the one log line says; empty: the stream plays
+    bool silentServer = false; // PULSE_SERVER names a socket that is listened on, and never answered
+};
+
+// A sound server's socket that takes connections and says nothing, named by
+// PULSE_SERVER while it lives.
+class SilentServer {
+public:
+    SilentServer()
+        : m_before(qgetenv("PULSE_SERVER"))
+    {
+        m_server.listen(m_folder.filePath(QStringLiteral("native")));
+        qputenv("PULSE_SERVER", "unix:" + m_server.fullServerName().toUtf8());
+    }
+    ~SilentServer() { qputenv("PULSE_SERVER", m_before); }
+    bool listening() const { return m_server.isListening(); }
+
+private:
+    QByteArray m_before;
+    QTemporaryDir m_folder;
+    QLocalServer m_server;
 };
 
 void PrintTo(const OutputCase& c, std::ostream* out)
@@ -68,6 +93,11 @@ TEST_P(NoOutputTest, AStreamWithoutARealOutputFailsOnceAndSaysWhichIsMissing)
     preferences.setString("audioSink", QString::fromLatin1(c.audioSink));
     serve({{"/live.mp3", Broadcaster::stream("tone-440-128.mp3", {"A - B"}, 8000, true)}});
     LogLines log;
+    std::optional<SilentServer> silent;
+    if (c.silentServer) {
+        silent.emplace();
+        ASSERT_TRUE(silent->listening());
+    }
 
     GstMediaPlayer player;
     QList<StreamId> rendered, failed;
@@ -106,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OutputCase{"DefaultOutputFindsNoServer", "", "autoaudiosink"},
                       OutputCase{"PulseAudioSinkWithoutServer", "pulsesink", "pulsesink"},
                       OutputCase{"PipeWireSinkWithoutServer", "pipewiresink", "pipewiresink"},
-                      OutputCase{"AFakeSinkNamedOnPurposePlays", "fakesink sync=true", ""}),
+                      OutputCase{"AFakeSinkNamedOnPurposePlays", "fakesink sync=true", ""},
+                      // Not handed on to autoaudiosink, whose pulsesink would wait 30 s on it.
+                      OutputCase{"DefaultOutputWhereTheServerNeverAnswers", "", "velmorapulseoutput", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

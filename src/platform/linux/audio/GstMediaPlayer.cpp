@@ -223,7 +223,7 @@ GstStream* GstMediaPlayer::start(const Request& request, QString* error)
         return nullptr;
     }
     GstElement* source = makeElement("souphttpsrc", error);
-    GstElement* sink = source ? makeSink(error) : nullptr;
+    GstElement* sink = source ? makeSink(request.name.toUtf8(), error) : nullptr;
     if (!sink) {
         if (source)
             gst_object_unref(source);

@@ -5,6 +5,7 @@
 // icydemux's and decodebin's, when they expose their pads. It never calls into
 // the player; what the main thread must learn goes onto the stream's bus.
 #include "platform/linux/audio/GstPipelineAssembly.h"
+#include "platform/linux/audio/PulseOutput.h"
 
 #include "platform/Log.h"
 #include "platform/Settings.h"
@@ -489,6 +490,7 @@ static void preferDecoders()
 void registerFormatPreferences()
 {
     preferDecoders();
+    registerPulseOutput();
     gst_type_find_register(nullptr, "velmoranamedformat", GST_RANK_PRIMARY + 1000, namedFormatTypeFind, nullptr,
                            nullptr, nullptr, nullptr);
 }
@@ -501,11 +503,27 @@ GstElement* makeElement(const char* factory, QString* error)
     return element;
 }
 
-GstElement* makeSink(QString* error)
+GstElement* makeSink(const QByteArray& name, QString* error)
 {
     const QString description = settings::audioSink().trimmed();
-    if (description.isEmpty())
+    if (description.isEmpty()) {
+        // Our own sound server output where a server answers; otherwise
+        // whatever autoaudiosink finds (an ALSA device, or nothing).
+        if (GstElement* output = gst_element_factory_make(pulseOutputFactory, nullptr)) {
+            prepareOutput(output, name);
+            if (gst_element_set_state(output, GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS)
+                return output;
+            const bool unanswered = pulseOutputWentUnanswered(output);
+            gst_element_set_state(output, GST_STATE_NULL);
+            gst_object_unref(output);
+            if (unanswered) {
+                *error = QStringLiteral("no audio output: %1: the sound server did not answer within 5 s")
+                             .arg(QLatin1String(pulseOutputFactory));
+                return nullptr;
+            }
+        }
         return makeElement("autoaudiosink", error);
+    }
     GError* parseError = nullptr;
     GstElement* sink = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &parseError);
     if (parseError) {

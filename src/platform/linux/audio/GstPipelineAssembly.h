@@ -68,9 +68,11 @@ void registerFormatPreferences();
 // A new element of `factory`; null and `error` set (unless already set) when
 // it is not installed.
 GstElement* makeElement(const char* factory, QString* error);
-// The output: the `audioSink` setting's description as a bin, or
-// `autoaudiosink` when it is empty; null and `error` set when it cannot be made.
-GstElement* makeSink(QString* error);
+// The output: the `audioSink` setting's description as a bin; when it is
+// empty, our own sound server output, already in READY, where a server
+// answers, else `autoaudiosink`. Null and `error` set when it cannot be
+// made. `name` names the stream to the sound server.
+GstElement* makeSink(const QByteArray& name, QString* error);
 
 // What is missing when the output reached no real sound server or device:
 // `autoaudiosink` (the sink, or inside a sink bin of the setting) fell back
