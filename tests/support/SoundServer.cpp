@@ -115,6 +115,9 @@ QList<QMap<QString, QString>> SoundServer::sinkInputs()
     QList<QMap<QString, QString>> inputs;
     static const QRegularExpression property(QStringLiteral("^\\s+([\\w.]+) = \"(.*)\"$"));
     static const QRegularExpression sink(QStringLiteral("^\\s+Sink: (\\d+)$"));
+    // What the server says of the stream itself, under the names "corked",
+    // "sample spec" and "channel map".
+    static const QRegularExpression state(QStringLiteral("^\\s+(Corked|Sample Specification|Channel Map): (.*)$"));
     const QString text = QString::fromUtf8(pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}));
     for (const QString& line : text.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("Sink Input #")))
@@ -125,6 +128,12 @@ QList<QMap<QString, QString>> SoundServer::sinkInputs()
             inputs.last().insert(match.captured(1), match.captured(2));
         if (const QRegularExpressionMatch match = sink.match(line); match.hasMatch())
             inputs.last().insert(QStringLiteral("sink"), sinkNames.value(match.captured(1)));
+        if (const QRegularExpressionMatch match = state.match(line); match.hasMatch()) {
+            static const QMap<QString, QString> names{{QStringLiteral("Corked"), QStringLiteral("corked")},
+                                                      {QStringLiteral("Sample Specification"), QStringLiteral("sample spec")},
+                                                      {QStringLiteral("Channel Map"), QStringLiteral("channel map")}};
+            inputs.last().insert(names.value(match.captured(1)), match.captured(2).trimmed());
+        }
     }
     return inputs;
 }

@@ -31,7 +31,9 @@ public:
     bool running = false;
 
     QByteArray pactl(const QStringList& args);
-    // Each sink input's properties, and "sink" its sink's name.
+    // Each sink input's properties, "sink" its sink's name, "corked" (yes,
+    // no), "sample spec" ("s16le 2ch 44100Hz") and "channel map" as pactl
+    // writes them.
     QList<QMap<QString, QString>> sinkInputs();
     // The sink our one stream plays into; empty while there is none.
     QString sinkOfTheStream();

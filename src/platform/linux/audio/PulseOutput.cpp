@@ -35,7 +35,8 @@ struct PulseOutput {
     const guint8* pending; // the buffer that render waits on, not yet written
     gsize pendingLeft;
     gsize ownWriteFloor;   // the least room for which the streaming thread writes itself
-    gboolean interrupted;  // flushing: render lets go at once
+    gboolean interrupted;  // unlocked by the base class (a flush, a stop): render lets go at once
+    gboolean paused;       // on the way from PLAYING to PAUSED, or in PAUSED after PLAYING
     gboolean failed;       // the server or the stream is gone; the error is posted
     gboolean deadlinePassed;
 };
@@ -195,12 +196,13 @@ void streamWantsMore(pa_stream*, size_t, void* data)
 }
 
 // Waits, under the lock, until `done` or the element must let go; false when
-// it must (the stream is torn down, the server gone or silent too long).
+// it must (the stream is torn down or paused, the server gone or silent too
+// long).
 template <typename Done>
 bool waitFor(PulseOutput* output, Done done)
 {
     while (!done()) {
-        if (output->failed || output->interrupted || output->deadlinePassed)
+        if (output->failed || output->interrupted || output->paused || output->deadlinePassed)
             return false;
         pa_threaded_mainloop_wait(output->loop);
     }
@@ -264,6 +266,7 @@ bool connectServer(PulseOutput* output)
     pa_threaded_mainloop_lock(output->loop);
     output->failed = FALSE;
     output->interrupted = FALSE;
+    output->paused = FALSE;
     output->deadlinePassed = FALSE;
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(output->loop);
     pa_proplist* list = propertyList(output->streamProperties);
@@ -360,28 +363,50 @@ gboolean setCaps(GstBaseSink* sink, GstCaps* caps)
 }
 
 // On the streaming thread: blocks until the server has taken all of the
-// buffer, which is what paces the stream.
+// buffer, which is what paces the stream. Interrupted (a pause, a flush), it
+// waits where the base class wants it to, and goes on with the rest of the
+// buffer once the element plays again.
 GstFlowReturn render(GstBaseSink* sink, GstBuffer* buffer)
 {
     PulseOutput* output = self(sink);
     GstMapInfo mapped;
-    if (!gst_buffer_map(buffer, &mapped, GST_MAP_READ))
+    if (!output->loop || !gst_buffer_map(buffer, &mapped, GST_MAP_READ))
         return GST_FLOW_ERROR;
     pa_threaded_mainloop_lock(output->loop);
     output->pending = mapped.data;
     output->pendingLeft = mapped.size;
-    const bool written = waitFor(output, [output] {
-        writePending(output, output->ownWriteFloor);
-        return output->pendingLeft == 0;
-    });
+    GstFlowReturn result = GST_FLOW_OK;
+    for (;;) {
+        const bool written = waitFor(output, [output] {
+            writePending(output, output->ownWriteFloor);
+            return output->pendingLeft == 0;
+        });
+        if (written)
+            break;
+        if (output->failed || !output->stream) {
+            result = GST_FLOW_ERROR;
+            break;
+        }
+        // The client thread writes nothing meanwhile: it is kept from the
+        // buffer, which the base class may give up.
+        const guint8* rest = output->pending;
+        const gsize left = output->pendingLeft;
+        output->pending = nullptr;
+        output->pendingLeft = 0;
+        pa_threaded_mainloop_unlock(output->loop);
+        result = gst_base_sink_wait_preroll(sink);
+        pa_threaded_mainloop_lock(output->loop);
+        if (result != GST_FLOW_OK)
+            break;
+        output->pending = rest;
+        output->pendingLeft = left;
+    }
     output->pending = nullptr;
     output->pendingLeft = 0;
-    const GstFlowReturn result = written ? GST_FLOW_OK
-        : output->failed || !output->stream ? GST_FLOW_ERROR
-                                            : GST_FLOW_FLUSHING;
+    const bool noStream = !output->stream;
     pa_threaded_mainloop_unlock(output->loop);
     gst_buffer_unmap(buffer, &mapped);
-    if (result == GST_FLOW_ERROR && !output->stream)
+    if (result == GST_FLOW_ERROR && noStream)
         GST_ELEMENT_ERROR(output, CORE, NEGOTIATION, ("No stream to play into."), (nullptr));
     return result;
 }
@@ -434,14 +459,17 @@ gboolean stop(GstBaseSink* sink)
     return TRUE;
 }
 
-void cork(PulseOutput* output, bool corked)
+// Corks or uncorks the stream, and lets render go on or makes it let go.
+void setPaused(PulseOutput* output, bool paused)
 {
     if (!output->loop)
         return;
     pa_threaded_mainloop_lock(output->loop);
+    output->paused = paused;
     if (output->stream)
-        if (pa_operation* operation = pa_stream_cork(output->stream, corked ? 1 : 0, nullptr, nullptr))
+        if (pa_operation* operation = pa_stream_cork(output->stream, paused ? 1 : 0, nullptr, nullptr))
             pa_operation_unref(operation);
+    pa_threaded_mainloop_signal(output->loop, 0);
     pa_threaded_mainloop_unlock(output->loop);
 }
 
@@ -454,7 +482,12 @@ GstStateChangeReturn changeState(GstElement* element, GstStateChange transition)
             return GST_STATE_CHANGE_FAILURE;
         break;
     case GST_STATE_CHANGE_PAUSED_TO_PLAYING:
-        cork(output, false);
+        setPaused(output, false);
+        break;
+    case GST_STATE_CHANGE_PLAYING_TO_PAUSED:
+        // Before the base class waits for render to return: a corked stream
+        // asks for nothing, so render must not wait on it.
+        setPaused(output, true);
         break;
     default:
         break;
@@ -462,10 +495,12 @@ GstStateChangeReturn changeState(GstElement* element, GstStateChange transition)
     const GstStateChangeReturn result
         = GST_ELEMENT_CLASS(pulse_output_parent_class)->change_state(element, transition);
     switch (transition) {
-    case GST_STATE_CHANGE_PLAYING_TO_PAUSED:
-        // Once render has returned (the base class waits for it), so that it
-        // never waits on a stream that no longer plays.
-        cork(output, true);
+    case GST_STATE_CHANGE_PAUSED_TO_READY:
+        if (output->loop) {
+            pa_threaded_mainloop_lock(output->loop);
+            output->paused = FALSE;
+            pa_threaded_mainloop_unlock(output->loop);
+        }
         break;
     case GST_STATE_CHANGE_READY_TO_NULL:
         disconnectServer(output);
