@@ -421,13 +421,13 @@ GstPadProbeReturn firstBytes(GstPad* pad, GstPadProbeInfo*, gpointer data)
     return assembled ? GST_PAD_PROBE_REMOVE : GST_PAD_PROBE_DROP;
 }
 
-// Whatever sound server element the sink chooses (pulsesink, pipewiresink)
-// learns which program plays what, for the desktop's mixer. An audio device
-// sink gets a buffer as deep as a radio can afford instead of its default
-// 10 ms periods: the sound server asks for more once a period, and each
-// request wakes this process about four times (its client thread for the
-// request, for the write and for the memory given back, the streaming thread
-// to fill it). Half a second of latency costs a radio nothing; a stop or a
+// Whatever sound server element the output is (ours, or pulsesink or
+// pipewiresink that a setting or autoaudiosink chose) learns which program
+// plays what, for the desktop's mixer. It also gets a buffer as deep as a
+// radio can afford instead of the usual 10 ms periods: the sound server asks
+// for more once a period, and each request wakes this process (with our
+// output three times into PulseAudio, which also gives back the shared memory
+// of each batch, and twice into PipeWire; four times with pulsesink). Half a second of latency costs a radio nothing; a stop or a
 // switch is not delayed by it, since the pipeline is torn down, not drained.
 // Deeper is not better: PulseAudio keeps at least two periods buffered, and
 // PipeWire drops what a stream holds when it moves it to another device, so

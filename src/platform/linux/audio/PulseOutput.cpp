@@ -238,13 +238,17 @@ void disconnectServer(PulseOutput* output)
     output->loop = nullptr;
 }
 
-pa_proplist* propertyList(const GstStructure* properties)
+// The strings of `properties`; only the application's own (application.*)
+// when `applicationOnly`, for the client as a whole.
+pa_proplist* propertyList(const GstStructure* properties, bool applicationOnly = false)
 {
     pa_proplist* list = pa_proplist_new();
     if (!properties)
         return list;
     for (int i = 0; i < gst_structure_n_fields(properties); ++i) {
         const gchar* name = gst_structure_nth_field_name(properties, guint(i));
+        if (applicationOnly && !g_str_has_prefix(name, "application."))
+            continue;
         const GValue* value = gst_structure_get_value(properties, name);
         if (value && G_VALUE_HOLDS_STRING(value) && g_value_get_string(value))
             pa_proplist_sets(list, name, g_value_get_string(value));
@@ -269,7 +273,7 @@ bool connectServer(PulseOutput* output)
     output->paused = FALSE;
     output->deadlinePassed = FALSE;
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(output->loop);
-    pa_proplist* list = propertyList(output->streamProperties);
+    pa_proplist* list = propertyList(output->streamProperties, true);
     output->context = pa_context_new_with_proplist(
         api, output->clientName && *output->clientName ? output->clientName : g_get_prgname(), list);
     pa_proplist_free(list);

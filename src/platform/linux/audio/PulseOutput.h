@@ -10,9 +10,11 @@
 // the streaming thread hands it) and the streaming thread once, and it asks
 // for timing updates the whole time. A radio does not need the clock that
 // those updates feed (nothing is synchronised to it: the sound server's
-// requests pace the stream), and written from the client thread a request
-// costs one wake-up there and one in the streaming thread, half of what it
-// did (bench/README.md has the figures).
+// requests pace the stream). Written from the client thread, a request costs
+// the streaming thread one wake-up and the client thread one (two into
+// PulseAudio, which gives back the shared memory of each batch in a message
+// of its own): 12 a second in all, where pulsesink took 17 to 20
+// (bench/README.md has the figures).
 //
 // Properties, the same names and meanings as pulsesink's, so that the code
 // that prepares an output treats both alike: "buffer-time" and "latency-time"
