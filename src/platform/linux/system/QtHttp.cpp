@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
@@ -96,12 +97,15 @@ private:
         m_in.clear();
         m_headBytes = 0;
         // Owned by the application object as well, so that a socket whose
-        // deleteLater() comes after the event loop has ended still goes.
-        m_socket = new QSslSocket(QCoreApplication::instance());
+        // deleteLater() comes after the event loop has ended still goes. A
+        // plain transfer gets a plain socket: a QSslSocket, even unencrypted,
+        // loads and starts the TLS library.
+        QSslSocket* tls = secure() ? new QSslSocket(QCoreApplication::instance()) : nullptr;
+        QTcpSocket* socket = tls ? tls : new QTcpSocket(QCoreApplication::instance());
+        m_socket = socket;
         // The socket holds at most this much unread, so a flood is read
         // piece by piece rather than collected.
-        m_socket->setReadBufferSize(m_readBufferSize);
-        QSslSocket* socket = m_socket;
+        socket->setReadBufferSize(m_readBufferSize);
         auto weak = weak_from_this();
         using Member = void (Transfer::*)();
         auto on = [weak](Member member) {
@@ -110,26 +114,28 @@ private:
                     (self.get()->*member)();
             };
         };
-        QObject::connect(socket, &QSslSocket::connected, &m_stall, on(&Transfer::sendRequestIfPlain));
-        QObject::connect(socket, &QSslSocket::encrypted, &m_stall, on(&Transfer::sendRequest));
-        QObject::connect(socket, &QSslSocket::readyRead, &m_stall, on(&Transfer::readAvailable));
-        QObject::connect(socket, &QSslSocket::disconnected, &m_stall, on(&Transfer::closedByServer));
-        QObject::connect(socket, &QSslSocket::errorOccurred, &m_stall, on(&Transfer::socketFailed));
-        QObject::connect(socket, &QSslSocket::sslErrors, &m_stall, [weak](const QList<QSslError>& errors) {
-            // Never ignored: the handshake fails; the reasons go into its message.
-            if (auto self = weak.lock())
-                for (const QSslError& error : errors)
-                    self->m_tlsErrors.append(error.errorString());
-        });
-        if (const auto& authorities = trustedAuthorities()) {
-            QSslConfiguration tls = socket->sslConfiguration();
-            tls.setCaCertificates(*authorities);
-            socket->setSslConfiguration(tls);
+        QObject::connect(socket, &QTcpSocket::connected, &m_stall, on(&Transfer::sendRequestIfPlain));
+        QObject::connect(socket, &QTcpSocket::readyRead, &m_stall, on(&Transfer::readAvailable));
+        QObject::connect(socket, &QTcpSocket::disconnected, &m_stall, on(&Transfer::closedByServer));
+        QObject::connect(socket, &QTcpSocket::errorOccurred, &m_stall, on(&Transfer::socketFailed));
+        if (tls) {
+            QObject::connect(tls, &QSslSocket::encrypted, &m_stall, on(&Transfer::sendRequest));
+            QObject::connect(tls, &QSslSocket::sslErrors, &m_stall, [weak](const QList<QSslError>& errors) {
+                // Never ignored: the handshake fails; the reasons go into its message.
+                if (auto self = weak.lock())
+                    for (const QSslError& error : errors)
+                        self->m_tlsErrors.append(error.errorString());
+            });
+            if (const auto& authorities = trustedAuthorities()) {
+                QSslConfiguration configuration = tls->sslConfiguration();
+                configuration.setCaCertificates(*authorities);
+                tls->setSslConfiguration(configuration);
+            }
         }
         m_stall.start();
-        const quint16 port = quint16(url.port(secure() ? 443 : 80));
-        if (secure())
-            socket->connectToHostEncrypted(url.host(), port);
+        const quint16 port = quint16(url.port(tls ? 443 : 80));
+        if (tls)
+            tls->connectToHostEncrypted(url.host(), port);
         else
             socket->connectToHost(url.host(), port);
     }
@@ -209,7 +215,7 @@ private:
                 fail(QStringLiteral("the server's reply is not HTTP"));
                 return;
             }
-            const QSslSocket* const connection = m_socket;
+            const QTcpSocket* const connection = m_socket;
             takeHead(*head);
             // After a redirect the rest belongs to the old connection.
             if (!rest.isEmpty() && !m_done && m_socket && m_socket == connection)
@@ -380,7 +386,7 @@ private:
     // deleted on a later turn: this may run inside one of its signals.
     void dropSocket()
     {
-        QSslSocket* socket = m_socket.data();
+        QTcpSocket* socket = m_socket.data();
         m_socket = nullptr;
         if (!socket)
             return;
@@ -394,7 +400,7 @@ private:
     const qint64 m_readBufferSize;
     QUrl m_url;
     // Guarded: the application object, its owner too, may go first.
-    QPointer<QSslSocket> m_socket;
+    QPointer<QTcpSocket> m_socket;
     // Also the context of every socket connection, so dropping them is one call.
     QTimer m_stall;
     Phase m_phase = Phase::head;
