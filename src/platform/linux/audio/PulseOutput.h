@@ -26,6 +26,12 @@
 // answers (within a few seconds), so that the caller can choose another
 // output. After that every loss of the server or the stream is an error
 // message from the element.
+//
+// The element is a module of its own (PulseOutputElement.cpp), loaded when
+// GStreamer starts at the first play: linked into the program, libpulse
+// would bring its sound file library and a dozen codecs into a radio that
+// sits idle in the tray. The module is looked for beside the program (the
+// build tree), then in the library folder of the installation.
 
 #include <gst/gst.h>
 
@@ -38,7 +44,9 @@ inline constexpr const char* pulseOutputFactory = "velmorapulseoutput";
 // only wait on it as well.
 bool pulseOutputWentUnanswered(GstElement* output);
 
-// Registers the element under `pulseOutputFactory`; once, after GStreamer started.
+// Loads the module and registers the element under `pulseOutputFactory`;
+// once, after GStreamer started. Without the module (one log line) there is
+// no such element, and the default output is autoaudiosink's choice.
 void registerPulseOutput();
 
 } // namespace velmora::platform::linux_
