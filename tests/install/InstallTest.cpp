@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLibrary>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -124,6 +125,16 @@ TEST_F(InstallTest, TheInstalledControlKeepsItsImageName)
 
 // The desktop entries and the metainfo carry the translations' texts, in
 // every language of translations/.
+// The sound server output is a module that the program looks for relative to
+// its own folder: the installation puts it there, and it loads.
+TEST_F(InstallTest, TheSoundServerOutputModuleIsWhereTheInstalledProgramLooks)
+{
+    const QString module = QDir::cleanPath(installed(QStringLiteral("bin/" VELMORA_MODULE_RELDIR "/" VELMORA_PULSE_MODULE_NAME)));
+    ASSERT_TRUE(QFileInfo::exists(module)) << module.toStdString();
+    QLibrary library(module);
+    EXPECT_NE(library.resolve("velmora_register_pulse_output"), nullptr) << library.errorString().toStdString();
+}
+
 TEST_F(InstallTest, DesktopEntriesAndMetainfoSpeakEveryLanguage)
 {
     const QString metainfo = readText(installed(QStringLiteral("share/metainfo/app.velmora.Velmora.metainfo.xml")));
