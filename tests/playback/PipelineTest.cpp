@@ -145,6 +145,8 @@ TEST_F(PipelineTest, FreshProcessPlayingCatalogFormatsLoadsOnlyTheirPlugins)
     const QByteArray mapped = maps.readAll();
     EXPECT_FALSE(mapped.contains("libavcodec"));
     EXPECT_FALSE(mapped.contains("libavformat"));
+    // The sink setting names a sink, so the sound server's client is never needed.
+    EXPECT_FALSE(mapped.contains("libpulse")) << "the sound server output module was loaded";
 }
 
 TEST_F(PipelineTest, FreshProcessLoadsNeitherLibavNorTypeFinders)

@@ -490,7 +490,6 @@ static void preferDecoders()
 void registerFormatPreferences()
 {
     preferDecoders();
-    registerPulseOutput();
     gst_type_find_register(nullptr, "velmoranamedformat", GST_RANK_PRIMARY + 1000, namedFormatTypeFind, nullptr,
                            nullptr, nullptr, nullptr);
 }
@@ -508,7 +507,11 @@ GstElement* makeSink(const QByteArray& name, QString* error)
     const QString description = settings::audioSink().trimmed();
     if (description.isEmpty()) {
         // Our own sound server output where a server answers; otherwise
-        // whatever autoaudiosink finds (an ALSA device, or nothing).
+        // whatever autoaudiosink finds (an ALSA device, or nothing). The module
+        // is loaded here, at the first play into the default output, so that
+        // a program told to play elsewhere never maps the sound server's
+        // client library.
+        registerPulseOutput();
         if (GstElement* output = gst_element_factory_make(pulseOutputFactory, nullptr)) {
             prepareOutput(output, name);
             if (gst_element_set_state(output, GST_STATE_READY) == GST_STATE_CHANGE_SUCCESS)

@@ -27,8 +27,8 @@
 // output. After that every loss of the server or the stream is an error
 // message from the element.
 //
-// The element is a module of its own (PulseOutputElement.cpp), loaded when
-// GStreamer starts at the first play: linked into the program, libpulse
+// The element is a module of its own (PulseOutputElement.cpp), loaded at the
+// first play into the default output: linked into the program, libpulse
 // would bring its sound file library and a dozen codecs into a radio that
 // sits idle in the tray. The module is looked for beside the program (the
 // build tree), then in the library folder of the installation.
@@ -45,7 +45,7 @@ inline constexpr const char* pulseOutputFactory = "velmorapulseoutput";
 bool pulseOutputWentUnanswered(GstElement* output);
 
 // Loads the module and registers the element under `pulseOutputFactory`;
-// once, after GStreamer started. Without the module (one log line) there is
+// once, after GStreamer started, at the first play with no `audioSink`. Without the module (one log line) there is
 // no such element, and the default output is autoaudiosink's choice.
 void registerPulseOutput();
 
