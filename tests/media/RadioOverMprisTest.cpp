@@ -191,6 +191,19 @@ TEST_F(RadioOverMpris, PauseBeforeTheStreamAnswersClosesItsConnection)
     EXPECT_EQ(broadcaster.connectionCount(devinPath), 1);
 }
 
+// The desktop's default output where there is none (the test session reaches
+// no sound server and has no audio device): no silent playing into nothing,
+// the radio stops as after any failure, and the stream's connection goes.
+TEST_F(RadioOverMpris, WithoutAnyAudioOutputTheRadioStops)
+{
+    prefs.setString(QStringLiteral("audioSink"), QString());
+    manager->playStation(devin);
+    ASSERT_TRUE(connectionsBecome(1));
+    EXPECT_TRUE(shows(QStringLiteral("Stopped|Devín|") + tapToPlay));
+    EXPECT_FALSE(manager->player().isPlaying());
+    EXPECT_TRUE(broadcaster.waitUntilClosed(devinPath));
+}
+
 TEST_F(RadioOverMpris, ArtworkPointsAtTheApplicationIcon)
 {
     manager->playStation(devin);
