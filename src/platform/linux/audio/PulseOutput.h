@@ -13,7 +13,7 @@
 // requests pace the stream). Written from the client thread, a request costs
 // the streaming thread one wake-up and the client thread one (two into
 // PulseAudio, which gives back the shared memory of each batch in a message
-// of its own): 12 a second in all, where pulsesink took 17 to 20
+// of its own): 12 to 13 a second in all, where pulsesink took 15 to 20
 // (bench/README.md has the figures).
 //
 // Properties, the same names and meanings as pulsesink's, so that the code
