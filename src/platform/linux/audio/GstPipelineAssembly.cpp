@@ -427,8 +427,9 @@ GstPadProbeReturn firstBytes(GstPad* pad, GstPadProbeInfo*, gpointer data)
 // radio can afford instead of the usual 10 ms periods: the sound server asks
 // for more once a period, and each request wakes this process (with our
 // output three times into PulseAudio, which also gives back the shared memory
-// of each batch, and twice into PipeWire; four times with pulsesink). Half a second of latency costs a radio nothing; a stop or a
-// switch is not delayed by it, since the pipeline is torn down, not drained.
+// of each batch, and twice into PipeWire; four times with pulsesink). Half a
+// second of latency costs a radio nothing; a stop or a switch is not delayed
+// by it, since the pipeline is torn down, not drained.
 // Deeper is not better: PulseAudio keeps at least two periods buffered, and
 // PipeWire drops what a stream holds when it moves it to another device, so
 // a live stream is silent there for as long. The period matches `batchMs`,

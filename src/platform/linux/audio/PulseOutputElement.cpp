@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Our sound server output, the element itself: a module of its own (see
-// PulseOutput.h), loaded at the first play, that links libpulse and
-// GStreamer and nothing of the program.
+// PulseOutput.h), loaded at the first play into the default output, that
+// links libpulse and GStreamer and nothing of the program.
 //
 // The element lives on three threads: whoever changes its state (the main
 // thread), the streaming thread (caps and render) and libpulse's client
@@ -29,7 +29,7 @@ struct PulseOutput {
     pa_threaded_mainloop* loop;
     pa_context* context;
     pa_stream* stream;
-    pa_sample_spec spec;
+    pa_sample_spec samples;
     pa_channel_map map;
 
     // Under the loop's lock.
@@ -311,26 +311,26 @@ gboolean setCaps(GstBaseSink* sink, GstCaps* caps)
     GstAudioInfo info;
     if (!gst_audio_info_from_caps(&info, caps))
         return FALSE;
-    pa_sample_spec spec;
-    spec.format = sampleFormat(GST_AUDIO_INFO_FORMAT(&info));
-    spec.rate = uint32_t(GST_AUDIO_INFO_RATE(&info));
-    spec.channels = uint8_t(GST_AUDIO_INFO_CHANNELS(&info));
+    pa_sample_spec samples;
+    samples.format = sampleFormat(GST_AUDIO_INFO_FORMAT(&info));
+    samples.rate = uint32_t(GST_AUDIO_INFO_RATE(&info));
+    samples.channels = uint8_t(GST_AUDIO_INFO_CHANNELS(&info));
     pa_channel_map map;
     channelMap(info, &map);
-    if (!pa_sample_spec_valid(&spec) || !pa_channel_map_valid(&map) || !output->loop)
+    if (!pa_sample_spec_valid(&samples) || !pa_channel_map_valid(&map) || !output->loop)
         return FALSE;
 
     pa_threaded_mainloop_lock(output->loop);
-    if (output->stream && pa_sample_spec_equal(&spec, &output->spec) && pa_channel_map_equal(&map, &output->map)) {
+    if (output->stream && pa_sample_spec_equal(&samples, &output->samples) && pa_channel_map_equal(&map, &output->map)) {
         pa_threaded_mainloop_unlock(output->loop);
         return TRUE;
     }
     disconnectStream(output);
-    output->spec = spec;
+    output->samples = samples;
     output->map = map;
     pa_proplist* list = propertyList(output->streamProperties);
     const char* name = pa_proplist_gets(list, PA_PROP_MEDIA_NAME);
-    output->stream = pa_stream_new_with_proplist(output->context, name ? name : "Playback", &spec, &map, list);
+    output->stream = pa_stream_new_with_proplist(output->context, name ? name : "Playback", &samples, &map, list);
     pa_proplist_free(list);
     bool ready = false;
     if (output->stream) {
@@ -338,9 +338,9 @@ gboolean setCaps(GstBaseSink* sink, GstCaps* caps)
         pa_stream_set_write_callback(output->stream, streamWantsMore, output);
         pa_buffer_attr attributes;
         attributes.maxlength = uint32_t(-1);
-        attributes.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(output->bufferUs), &spec));
+        attributes.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(output->bufferUs), &samples));
         attributes.prebuf = uint32_t(-1);
-        attributes.minreq = uint32_t(pa_usec_to_bytes(pa_usec_t(output->periodUs), &spec));
+        attributes.minreq = uint32_t(pa_usec_to_bytes(pa_usec_t(output->periodUs), &samples));
         attributes.fragsize = uint32_t(-1);
         // Room of less than half a period is left for the client thread to
         // fill at the server's next request, so that in the steady state the
@@ -416,27 +416,28 @@ GstFlowReturn render(GstBaseSink* sink, GstBuffer* buffer)
     return result;
 }
 
-gboolean unlock(GstBaseSink* sink)
+// The base class's unlock and unlock_stop: render lets go at once, or may
+// wait again.
+gboolean setInterrupted(GstBaseSink* sink, gboolean interrupted)
 {
     PulseOutput* output = self(sink);
     if (!output->loop)
         return TRUE;
     pa_threaded_mainloop_lock(output->loop);
-    output->interrupted = TRUE;
+    output->interrupted = interrupted;
     pa_threaded_mainloop_signal(output->loop, 0);
     pa_threaded_mainloop_unlock(output->loop);
     return TRUE;
 }
 
+gboolean unlock(GstBaseSink* sink)
+{
+    return setInterrupted(sink, TRUE);
+}
+
 gboolean unlockStop(GstBaseSink* sink)
 {
-    PulseOutput* output = self(sink);
-    if (!output->loop)
-        return TRUE;
-    pa_threaded_mainloop_lock(output->loop);
-    output->interrupted = FALSE;
-    pa_threaded_mainloop_unlock(output->loop);
-    return TRUE;
+    return setInterrupted(sink, FALSE);
 }
 
 gboolean event(GstBaseSink* sink, GstEvent* event)
@@ -518,7 +519,7 @@ GstStateChangeReturn changeState(GstElement* element, GstStateChange transition)
     return result;
 }
 
-void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec)
+void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec)
 {
     PulseOutput* output = self(object);
     switch (id) {
@@ -538,11 +539,11 @@ void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
         output->streamProperties = static_cast<GstStructure*>(g_value_dup_boxed(value));
         break;
     default:
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
     }
 }
 
-void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec)
+void getProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec)
 {
     PulseOutput* output = self(object);
     switch (id) {
@@ -562,7 +563,7 @@ void getProperty(GObject* object, guint id, GValue* value, GParamSpec* spec)
         g_value_set_boolean(value, output->deadlinePassed);
         break;
     default:
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
     }
 }
 
